@@ -1,0 +1,43 @@
+// What the module keeps across calls, and the helper each subsystem uses to
+// add its definitions to the namespace during start-up.
+#pragma once
+
+#include "runtime/classes.hpp"
+
+namespace brelvo {
+
+struct ModuleState {
+    PyObject* function_type;  // type of every function and method the module defines
+    PyObject* os;             // used directly, not through the namespace
+    PyObject* ctypes;         // likewise
+};
+
+ModuleState& state_of(PyObject* module);
+
+// The module being started, as the definitions of each subsystem see it.
+class Definitions {
+  public:
+    explicit Definitions(PyObject* module) : module_(module) {}
+
+    void set(const char* name, py::Ref value) const { py::check(PyModule_AddObjectRef(module_, name, value)); }
+    void function(const py::FunctionSpec& spec) const {
+        py::define_function(state_of(module_).function_type, module_, spec);
+    }
+    py::ClassBuilder cls(const char* name, const char* doc) const {
+        return py::ClassBuilder(state_of(module_).function_type, module_, name, doc);
+    }
+    py::Borrowed get(const char* name) const {
+        return py::Borrowed(py::check(PyDict_GetItemString(PyModule_GetDict(module_), name)));
+    }
+    PyObject* module() const { return module_; }
+
+  private:
+    PyObject* module_;
+};
+
+// Start-up steps of the subsystems, in the order the import runs them.
+void define_screen_functions(const Definitions& d);
+void define_key_tables(const Definitions& d);
+void define_win32(const Definitions& d);
+
+}  // namespace brelvo

@@ -1,0 +1,488 @@
+#include "runtime/function.hpp"
+
+#include <structmember.h>
+
+#include <cstddef>
+#include <exception>
+#include <new>
+#include <vector>
+
+namespace py {
+namespace {
+
+constexpr size_t max_params = 16;
+
+// The object layout. Fields are plain pointers managed by the GC slots below,
+// as the interpreter's own objects are.
+struct FunctionObject {
+    PyObject_HEAD
+    vectorcallfunc vectorcall;
+    const FunctionSpec* spec;
+    PyObject* module;       // defining module: globals and state
+    PyObject* builtins;     // builtins dict at definition, as a def captures it
+    PyObject* name;         // __name__
+    PyObject* qualname;     // __qualname__
+    PyObject* module_name;  // __module__
+    PyObject* doc;          // __doc__
+    PyObject* annotations;  // __annotations__ (dict)
+    PyObject* defaults;     // __defaults__ (tuple or null for None)
+    PyObject* kwdefaults;   // __kwdefaults__ (dict or null for None)
+    PyObject* dict;         // __dict__
+    PyObject* weakrefs;
+    PyObject* signature;    // cached inspect.Signature, or null
+    PyObject* captures;     // tuple of closed-over values, or null
+};
+
+FunctionObject* as_function(PyObject* self) { return reinterpret_cast<FunctionObject*>(self); }
+
+// --- argument binding, after CPython's own for Python functions -------------
+
+struct Shape {
+    size_t positional = 0;  // positional-or-keyword parameters, all first
+    int varargs = -1;       // index of *args, or -1
+    int varkw = -1;         // index of **kwargs, or -1
+};
+
+Shape shape_of(const FunctionSpec& spec) {
+    Shape shape;
+    int index = 0;
+    for (const Param& param : spec.params) {
+        switch (param.kind) {
+            case Kind::PositionalOrKeyword: ++shape.positional; break;
+            case Kind::VarPositional: shape.varargs = index; break;
+            case Kind::VarKeyword: shape.varkw = index; break;
+            case Kind::KeywordOnly: break;
+        }
+        ++index;
+    }
+    return shape;
+}
+
+const Param& param_at(const FunctionSpec& spec, size_t index) { return spec.params.begin()[index]; }
+
+// "'a'", "'a' and 'b'", "'a', 'b', and 'c'", as CPython lists missing names.
+Ref join_names(const std::vector<const char*>& names) {
+    Ref text = string("");
+    for (size_t i = 0; i < names.size(); ++i) {
+        const char* separator = i == 0                     ? ""
+                                : names.size() == 2        ? " and "
+                                : i + 1 == names.size()    ? ", and "
+                                                           : ", ";
+        text = Ref::steal(PyUnicode_FromFormat("%U%s'%s'", text.get(), separator, names[i]));
+    }
+    return text;
+}
+
+[[noreturn]] void missing(const FunctionObject* fn, const char* kind, const std::vector<const char*>& names) {
+    Ref listed = join_names(names);
+    PyErr_Format(PyExc_TypeError, "%U() missing %zd required %s argument%s: %U", fn->qualname,
+                 static_cast<Py_ssize_t>(names.size()), kind, names.size() == 1 ? "" : "s", listed.get());
+    throw Error{};
+}
+
+[[noreturn]] void too_many_positional(const FunctionObject* fn, Py_ssize_t given, Py_ssize_t keyword_only_given) {
+    Py_ssize_t takes = static_cast<Py_ssize_t>(shape_of(*fn->spec).positional);
+    Py_ssize_t with_default = fn->defaults ? PyTuple_GET_SIZE(fn->defaults) : 0;
+    Ref range = with_default ? Ref::steal(PyUnicode_FromFormat("from %zd to %zd", takes - with_default, takes))
+                             : Ref::steal(PyUnicode_FromFormat("%zd", takes));
+    bool plural = with_default || takes != 1;
+    Ref keyword_only = keyword_only_given
+                           ? Ref::steal(PyUnicode_FromFormat(" positional argument%s (and %zd keyword-only argument%s)",
+                                                             given != 1 ? "s" : "", keyword_only_given,
+                                                             keyword_only_given != 1 ? "s" : ""))
+                           : string("");
+    PyErr_Format(PyExc_TypeError, "%U() takes %U positional argument%s but %zd%U %s given", fn->qualname,
+                 range.get(), plural ? "s" : "", given, keyword_only.get(),
+                 given == 1 && !keyword_only_given ? "was" : "were");
+    throw Error{};
+}
+
+int find_keyword(const FunctionSpec& spec, PyObject* keyword) {
+    int index = 0;
+    for (const Param& param : spec.params) {
+        bool named = param.kind == Kind::PositionalOrKeyword || param.kind == Kind::KeywordOnly;
+        if (named && PyUnicode_CompareWithASCIIString(keyword, param.name) == 0) return index;
+        ++index;
+    }
+    return -1;
+}
+
+void bind(const FunctionObject* fn, Ref* slots, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    const FunctionSpec& spec = *fn->spec;
+    const Shape shape = shape_of(spec);
+    const Py_ssize_t positional = static_cast<Py_ssize_t>(shape.positional);
+
+    for (Py_ssize_t i = 0; i < nargs && i < positional; ++i) slots[i] = Ref::borrow(args[i]);
+    if (shape.varargs >= 0) {
+        Py_ssize_t extra = nargs > positional ? nargs - positional : 0;
+        slots[shape.varargs] = Ref::steal(PyTuple_New(extra));
+        for (Py_ssize_t i = 0; i < extra; ++i)
+            PyTuple_SET_ITEM(slots[shape.varargs].get(), i, Py_NewRef(args[positional + i]));
+    }
+    if (shape.varkw >= 0) slots[shape.varkw] = dict();
+
+    Py_ssize_t keywords = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
+    for (Py_ssize_t k = 0; k < keywords; ++k) {
+        PyObject* keyword = PyTuple_GET_ITEM(kwnames, k);
+        PyObject* value = args[nargs + k];
+        int index = find_keyword(spec, keyword);
+        if (index < 0) {
+            if (shape.varkw < 0) {
+                PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'", fn->qualname, keyword);
+                throw Error{};
+            }
+            check(PyDict_SetItem(slots[shape.varkw].get(), keyword, value));
+            continue;
+        }
+        if (slots[index]) {
+            PyErr_Format(PyExc_TypeError, "%U() got multiple values for argument '%S'", fn->qualname, keyword);
+            throw Error{};
+        }
+        slots[index] = Ref::borrow(value);
+    }
+
+    if (nargs > positional && shape.varargs < 0) {
+        Py_ssize_t keyword_only_given = 0;
+        for (size_t i = 0; i < spec.params.size(); ++i)
+            if (param_at(spec, i).kind == Kind::KeywordOnly && slots[i]) ++keyword_only_given;
+        too_many_positional(fn, nargs, keyword_only_given);
+    }
+
+    // Positional defaults cover the last parameters; the rest are required.
+    Py_ssize_t with_default = fn->defaults ? PyTuple_GET_SIZE(fn->defaults) : 0;
+    std::vector<const char*> absent;
+    for (Py_ssize_t i = nargs; i < positional; ++i) {
+        if (slots[i]) continue;
+        Py_ssize_t default_index = i - (positional - with_default);
+        if (default_index >= 0)
+            slots[i] = Ref::borrow(PyTuple_GET_ITEM(fn->defaults, default_index));
+        else
+            absent.push_back(param_at(spec, static_cast<size_t>(i)).name);
+    }
+    if (!absent.empty()) missing(fn, "positional", absent);
+
+    for (size_t i = 0; i < spec.params.size(); ++i) {
+        const Param& param = param_at(spec, i);
+        if (param.kind != Kind::KeywordOnly || slots[i]) continue;
+        PyObject* value = fn->kwdefaults ? PyDict_GetItemString(fn->kwdefaults, param.name) : nullptr;
+        if (value)
+            slots[i] = Ref::borrow(value);
+        else
+            absent.push_back(param.name);
+    }
+    if (!absent.empty()) missing(fn, "keyword-only", absent);
+}
+
+}  // namespace
+
+// Lets the call entry fill a Call without making its fields public.
+struct CallAccess {
+    static void start(Call& call, PyObject* function) { call.function_ = function; }
+    static Ref* slots(Call& call) { return call.slots_; }
+};
+
+namespace {
+
+// C++ exceptions stop here: the interpreter sees a null return with an error set.
+PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+    FunctionObject* fn = as_function(self);
+    try {
+        Call call;
+        CallAccess::start(call, self);
+        bind(fn, CallAccess::slots(call), args, PyVectorcall_NARGS(nargsf), kwnames);
+        return fn->spec->impl(call).release();
+    } catch (const Error&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        return PyErr_NoMemory();
+    } catch (const std::exception& error) {
+        PyErr_Format(PyExc_SystemError, "%U() failed in C++: %s", fn->qualname, error.what());
+        return nullptr;
+    } catch (...) {
+        PyErr_Format(PyExc_SystemError, "%U() failed in C++", fn->qualname);
+        return nullptr;
+    }
+}
+
+// --- the type's slots --------------------------------------------------------
+
+int traverse(PyObject* self, visitproc visit, void* arg) {
+    FunctionObject* fn = as_function(self);
+    Py_VISIT(Py_TYPE(self));
+    Py_VISIT(fn->module);
+    Py_VISIT(fn->builtins);
+    Py_VISIT(fn->name);
+    Py_VISIT(fn->qualname);
+    Py_VISIT(fn->module_name);
+    Py_VISIT(fn->doc);
+    Py_VISIT(fn->annotations);
+    Py_VISIT(fn->defaults);
+    Py_VISIT(fn->kwdefaults);
+    Py_VISIT(fn->dict);
+    Py_VISIT(fn->signature);
+    Py_VISIT(fn->captures);
+    return 0;
+}
+
+int clear(PyObject* self) {
+    FunctionObject* fn = as_function(self);
+    Py_CLEAR(fn->module);
+    Py_CLEAR(fn->builtins);
+    Py_CLEAR(fn->name);
+    Py_CLEAR(fn->qualname);
+    Py_CLEAR(fn->module_name);
+    Py_CLEAR(fn->doc);
+    Py_CLEAR(fn->annotations);
+    Py_CLEAR(fn->defaults);
+    Py_CLEAR(fn->kwdefaults);
+    Py_CLEAR(fn->dict);
+    Py_CLEAR(fn->signature);
+    Py_CLEAR(fn->captures);
+    return 0;
+}
+
+void dealloc(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    PyObject_GC_UnTrack(self);
+    if (as_function(self)->weakrefs) PyObject_ClearWeakRefs(self);
+    clear(self);
+    type->tp_free(self);
+    Py_DECREF(type);
+}
+
+// Binds like a Python function: a method when reached through an instance.
+PyObject* descr_get(PyObject* self, PyObject* instance, PyObject*) {
+    if (instance == nullptr || instance == Py_None) return Py_NewRef(self);
+    return PyMethod_New(self, instance);
+}
+
+PyObject* repr(PyObject* self) {
+    return PyUnicode_FromFormat("<function %U at %p>", as_function(self)->qualname, self);
+}
+
+// Replaces one field; the cached signature depends on most of them.
+int replace(FunctionObject* fn, PyObject** field, PyObject* value) {
+    Py_XSETREF(*field, Py_XNewRef(value));
+    Py_CLEAR(fn->signature);
+    return 0;
+}
+
+int set_string(PyObject* self, PyObject* value, PyObject** field, const char* what) {
+    if (value == nullptr || !PyUnicode_Check(value)) {
+        PyErr_Format(PyExc_TypeError, "%s must be set to a string object", what);
+        return -1;
+    }
+    return replace(as_function(self), field, value);
+}
+
+PyObject* get_name(PyObject* self, void*) { return Py_NewRef(as_function(self)->name); }
+int set_name(PyObject* self, PyObject* value, void*) {
+    return set_string(self, value, &as_function(self)->name, "__name__");
+}
+PyObject* get_qualname(PyObject* self, void*) { return Py_NewRef(as_function(self)->qualname); }
+int set_qualname(PyObject* self, PyObject* value, void*) {
+    return set_string(self, value, &as_function(self)->qualname, "__qualname__");
+}
+
+PyObject* get_annotations(PyObject* self, void*) {
+    FunctionObject* fn = as_function(self);
+    if (fn->annotations == nullptr && (fn->annotations = PyDict_New()) == nullptr) return nullptr;
+    return Py_NewRef(fn->annotations);
+}
+int set_annotations(PyObject* self, PyObject* value, void*) {
+    if (value == Py_None) value = nullptr;
+    if (value != nullptr && !PyDict_Check(value)) {
+        PyErr_SetString(PyExc_TypeError, "__annotations__ must be set to a dict object");
+        return -1;
+    }
+    return replace(as_function(self), &as_function(self)->annotations, value);
+}
+
+PyObject* get_defaults(PyObject* self, void*) {
+    PyObject* value = as_function(self)->defaults;
+    return Py_NewRef(value ? value : Py_None);
+}
+int set_defaults(PyObject* self, PyObject* value, void*) {
+    if (value == Py_None) value = nullptr;
+    if (value != nullptr && !PyTuple_Check(value)) {
+        PyErr_SetString(PyExc_TypeError, "__defaults__ must be set to a tuple object");
+        return -1;
+    }
+    return replace(as_function(self), &as_function(self)->defaults, value);
+}
+
+PyObject* get_kwdefaults(PyObject* self, void*) {
+    PyObject* value = as_function(self)->kwdefaults;
+    return Py_NewRef(value ? value : Py_None);
+}
+int set_kwdefaults(PyObject* self, PyObject* value, void*) {
+    if (value == Py_None) value = nullptr;
+    if (value != nullptr && !PyDict_Check(value)) {
+        PyErr_SetString(PyExc_TypeError, "__kwdefaults__ must be set to a dict object");
+        return -1;
+    }
+    return replace(as_function(self), &as_function(self)->kwdefaults, value);
+}
+
+PyObject* get_globals(PyObject* self, void*) { return Py_NewRef(PyModule_GetDict(as_function(self)->module)); }
+
+// inspect.Signature of the declared parameters with the current defaults and annotations.
+Ref build_signature(FunctionObject* fn) {
+    Ref inspect = import("inspect");
+    Ref parameter = inspect.attr("Parameter");
+    Ref empty = parameter.attr("empty");
+    Ref parameters = list();
+    Py_ssize_t positional = static_cast<Py_ssize_t>(shape_of(*fn->spec).positional);
+    Py_ssize_t first_default = positional - (fn->defaults ? PyTuple_GET_SIZE(fn->defaults) : 0);
+    Py_ssize_t index = 0;
+    for (const Param& param : fn->spec->params) {
+        static constexpr const char* kind_names[] = {"POSITIONAL_OR_KEYWORD", "VAR_POSITIONAL", "KEYWORD_ONLY",
+                                                     "VAR_KEYWORD"};
+        Ref kind = parameter.attr(kind_names[static_cast<int>(param.kind)]);
+        PyObject* default_value = nullptr;
+        if (param.kind == Kind::PositionalOrKeyword && index >= first_default && index < positional)
+            default_value = PyTuple_GET_ITEM(fn->defaults, index - first_default);
+        if (param.kind == Kind::KeywordOnly && fn->kwdefaults)
+            default_value = PyDict_GetItemString(fn->kwdefaults, param.name);
+        PyObject* annotation = fn->annotations ? PyDict_GetItemString(fn->annotations, param.name) : nullptr;
+        append(parameters, parameter(param.name, std::move(kind), kw("default", default_value ? default_value : empty.get()),
+                                     kw("annotation", annotation ? annotation : empty.get())));
+        ++index;
+    }
+    PyObject* returns = fn->annotations ? PyDict_GetItemString(fn->annotations, "return") : nullptr;
+    Ref signature_type = inspect.attr("Signature");
+    return signature_type(std::move(parameters),
+                          kw("return_annotation", returns ? returns : signature_type.attr("empty").get()));
+}
+
+PyObject* get_signature(PyObject* self, void*) {
+    FunctionObject* fn = as_function(self);
+    if (fn->signature == nullptr) {
+        try {
+            fn->signature = build_signature(fn).release();
+        } catch (const Error&) {
+            return nullptr;
+        }
+    }
+    return Py_NewRef(fn->signature);
+}
+int set_signature(PyObject* self, PyObject* value, void*) {
+    Py_XSETREF(as_function(self)->signature, Py_XNewRef(value));
+    return 0;
+}
+
+PyGetSetDef getset[] = {
+    {"__name__", get_name, set_name, nullptr, nullptr},
+    {"__qualname__", get_qualname, set_qualname, nullptr, nullptr},
+    {"__annotations__", get_annotations, set_annotations, nullptr, nullptr},
+    {"__defaults__", get_defaults, set_defaults, nullptr, nullptr},
+    {"__kwdefaults__", get_kwdefaults, set_kwdefaults, nullptr, nullptr},
+    {"__globals__", get_globals, nullptr, nullptr, nullptr},
+    {"__signature__", get_signature, set_signature, nullptr, nullptr},
+    {"__dict__", PyObject_GenericGetDict, PyObject_GenericSetDict, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyMemberDef members[] = {
+    {"__vectorcalloffset__", T_PYSSIZET, offsetof(FunctionObject, vectorcall), READONLY, nullptr},
+    {"__dictoffset__", T_PYSSIZET, offsetof(FunctionObject, dict), READONLY, nullptr},
+    {"__weaklistoffset__", T_PYSSIZET, offsetof(FunctionObject, weakrefs), READONLY, nullptr},
+    {"__module__", T_OBJECT, offsetof(FunctionObject, module_name), 0, nullptr},
+    {"__doc__", T_OBJECT, offsetof(FunctionObject, doc), 0, nullptr},
+    {nullptr, 0, 0, 0, nullptr},
+};
+
+PyType_Slot slots[] = {
+    {Py_tp_dealloc, reinterpret_cast<void*>(dealloc)},
+    {Py_tp_traverse, reinterpret_cast<void*>(traverse)},
+    {Py_tp_clear, reinterpret_cast<void*>(clear)},
+    {Py_tp_call, reinterpret_cast<void*>(PyVectorcall_Call)},
+    {Py_tp_descr_get, reinterpret_cast<void*>(descr_get)},
+    {Py_tp_repr, reinterpret_cast<void*>(repr)},
+    {Py_tp_getset, getset},
+    {Py_tp_members, members},
+    {0, nullptr},
+};
+
+PyType_Spec spec = {
+    "brelvo.function",
+    sizeof(FunctionObject),
+    0,
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_HAVE_VECTORCALL | Py_TPFLAGS_METHOD_DESCRIPTOR |
+        Py_TPFLAGS_IMMUTABLETYPE | Py_TPFLAGS_DISALLOW_INSTANTIATION,
+    slots,
+};
+
+}  // namespace
+
+Ref evaluate(PyObject* module, const char* expression) {
+    PyObject* globals = PyModule_GetDict(module);
+    return Ref::steal(PyRun_String(expression, Py_eval_input, globals, globals));
+}
+
+Ref Call::global(const char* name) const {
+    FunctionObject* fn = as_function(function_);
+    PyObject* value = PyDict_GetItemString(PyModule_GetDict(fn->module), name);
+    if (value == nullptr) value = PyDict_GetItemString(fn->builtins, name);
+    if (value == nullptr) {
+        PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
+        throw Error{};
+    }
+    return Ref::borrow(value);
+}
+
+PyObject* Call::module() const { return as_function(function_)->module; }
+
+Borrowed Call::captured(size_t index) const {
+    return Borrowed(PyTuple_GET_ITEM(as_function(function_)->captures, static_cast<Py_ssize_t>(index)));
+}
+
+Ref make_function_type(PyObject* module) {
+    return Ref::steal(PyType_FromModuleAndSpec(module, &spec, nullptr));
+}
+
+Ref make_closure(PyObject* function_type, PyObject* module, const FunctionSpec& fspec, const char* qualname,
+                 Ref captures) {
+    if (fspec.params.size() > max_params) raise(PyExc_SystemError, "too many parameters");
+    // Defaults first, then annotations, in declaration order: the order a def evaluates them.
+    Ref defaults = list();
+    Ref kwdefaults;
+    for (const Param& param : fspec.params) {
+        if (param.default_value == nullptr) continue;
+        Ref value = evaluate(module, param.default_value);
+        if (param.kind == Kind::KeywordOnly) {
+            if (!kwdefaults) kwdefaults = dict();
+            set_item(kwdefaults, param.name, value);
+        } else {
+            append(defaults, value);
+        }
+    }
+    Ref annotations = dict();
+    for (const Param& param : fspec.params)
+        if (param.annotation) set_item(annotations, param.name, evaluate(module, param.annotation));
+    if (fspec.returns) set_item(annotations, "return", evaluate(module, fspec.returns));
+
+    auto* type = reinterpret_cast<PyTypeObject*>(function_type);
+    Ref object = Ref::steal(type->tp_alloc(type, 0));
+    FunctionObject* fn = as_function(object);
+    fn->vectorcall = call_function;
+    fn->spec = &fspec;
+    fn->module = Py_NewRef(module);
+    fn->builtins = Py_NewRef(PyEval_GetBuiltins());
+    fn->name = PyUnicode_FromString(fspec.name);
+    fn->qualname = PyUnicode_FromString(qualname ? qualname : fspec.name);
+    fn->module_name = PyModule_GetNameObject(module);
+    fn->doc = fspec.doc ? PyUnicode_FromString(fspec.doc) : Py_NewRef(Py_None);
+    fn->annotations = annotations.release();
+    fn->defaults = PyList_GET_SIZE(defaults.get()) ? PyList_AsTuple(defaults) : nullptr;
+    fn->kwdefaults = kwdefaults.release();
+    fn->captures = captures.release();
+    if (!fn->name || !fn->qualname || !fn->module_name || !fn->doc || PyErr_Occurred()) throw Error{};
+    return object;
+}
+
+Ref make_function(PyObject* function_type, PyObject* module, const FunctionSpec& fspec, const char* qualname) {
+    return make_closure(function_type, module, fspec, qualname, Ref());
+}
+
+}  // namespace py

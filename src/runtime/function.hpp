@@ -1,0 +1,76 @@
+// The function type: C++ behaviour behind an object that introspects like a
+// Python `def`.
+//
+// A function is declared as static data, a `FunctionSpec`: its name, docstring,
+// parameter list (names, kinds, and the Python expressions of their defaults and
+// annotations) and the C++ `Impl` that runs it. `make_function` evaluates the
+// expressions in the module's namespace, as a `def` statement would, and builds
+// the object. At call time, the vectorcall entry binds the arguments to the
+// parameters exactly as CPython binds a Python function's (same TypeError
+// messages), then runs the Impl with a `Call` that gives access to the bound
+// values and to the module's globals.
+#pragma once
+
+#include <initializer_list>
+
+#include "runtime/py.hpp"
+
+namespace py {
+
+enum class Kind { PositionalOrKeyword, VarPositional, KeywordOnly, VarKeyword };
+
+struct Param {
+    const char* name;
+    const char* annotation = nullptr;  // Python expression, or none
+    const char* default_value = nullptr;  // Python expression, or none
+    Kind kind = Kind::PositionalOrKeyword;
+};
+
+class Call;
+using Impl = Ref (*)(Call&);
+
+struct FunctionSpec {
+    const char* name;
+    const char* doc;  // exactly the docstring, or nullptr for none
+    std::initializer_list<Param> params;
+    Impl impl;
+    const char* returns = nullptr;  // return annotation expression, or none
+};
+
+// What an Impl sees of its call.
+class Call {
+  public:
+    // The value bound to parameter `index`, in declaration order (the tuple
+    // for *args, the dict for **kwargs).
+    Borrowed operator[](size_t index) const { return Borrowed(slots_[index].get()); }
+    // A module-level name, looked up at each use: the module's namespace, then
+    // the builtins; NameError when neither has it.
+    Ref global(const char* name) const;
+    // The defining module, for its state.
+    PyObject* module() const;
+    // A value captured when a nested function was made (see make_closure).
+    Borrowed captured(size_t index) const;
+
+  private:
+    friend struct CallAccess;
+    PyObject* function_ = nullptr;
+    Ref slots_[16];
+};
+
+// Evaluates a declared default or annotation in the module namespace, as a def does.
+Ref evaluate(PyObject* module, const char* expression);
+
+// Creates the function type for `module`; store it in the module state.
+Ref make_function_type(PyObject* module);
+
+// Builds a function of `module` from its declaration. `qualname` defaults to
+// the spec's name (methods get "Class.name" from the class builder).
+Ref make_function(PyObject* function_type, PyObject* module, const FunctionSpec& spec,
+                  const char* qualname = nullptr);
+
+// A nested function: `captures` are the values it closes over, read back
+// through Call::captured.
+Ref make_closure(PyObject* function_type, PyObject* module, const FunctionSpec& spec,
+                 const char* qualname, Ref captures);
+
+}  // namespace py

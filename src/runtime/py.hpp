@@ -1,0 +1,307 @@
+// Owned and borrowed references to Python objects, and the few operations
+// feature code needs to read like the Python it stands for.
+//
+// Error model: every operation that can fail checks the C API result and, on
+// failure, throws `py::Error` with the Python error still set. The exception
+// never leaves C++: the function type's vectorcall (function.cpp) and the module
+// exec slot catch it and return the null/-1 the interpreter expects.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
+namespace py {
+
+// A Python exception is set; unwinds C++ frames up to the nearest C boundary.
+struct Error {};
+
+// Throws `Error` when `result` signals failure (null pointer or -1).
+inline PyObject* check(PyObject* result) {
+    if (result == nullptr) throw Error{};
+    return result;
+}
+inline int check(int result) {
+    if (result == -1) throw Error{};
+    return result;
+}
+
+// Sets `type(message)` and unwinds.
+[[noreturn]] inline void raise(PyObject* type, const char* message) {
+    PyErr_SetString(type, message);
+    throw Error{};
+}
+
+class Ref;
+class Borrowed;
+
+// Runs `body`; a Python exception that is an instance of `type` is discarded,
+// any other propagates. Returns whether `body` completed.
+template <class Body>
+bool suppress(PyObject* type, Body&& body) {
+    try {
+        body();
+        return true;
+    } catch (const Error&) {
+        if (!PyErr_ExceptionMatches(type)) throw;
+        PyErr_Clear();
+        return false;
+    }
+}
+
+// Operations shared by owned and borrowed handles; each returns a new owned Ref.
+template <class Self>
+class Api {
+  public:
+    Ref attr(const char* name) const;
+    Ref attr(PyObject* name) const;
+    void set_attr(const char* name, PyObject* value) const;
+    bool has_attr(const char* name) const;
+    Ref item(Py_ssize_t index) const;
+    Ref item(PyObject* key) const;
+    bool truthy() const { return check(PyObject_IsTrue(ptr())) != 0; }
+    bool is_none() const { return ptr() == Py_None; }
+    long long as_long() const;
+    double as_double() const;
+    Ref str() const;
+    std::string_view utf8() const;  // valid while the object lives
+
+    // Calls the object; arguments are converted with `py::arg` rules and may
+    // include `py::kw("name", value)` for keyword arguments.
+    template <class... Args>
+    Ref operator()(Args&&... args) const;
+
+    // Python's binary operators, with Python's semantics (any object types).
+    // Named rather than overloaded: the implicit PyObject* conversion would make
+    // `handle + 1` pointer arithmetic.
+    Ref add(PyObject* other) const;
+    Ref sub(PyObject* other) const;
+    Ref floordiv(PyObject* other) const;
+    Ref compare(PyObject* other, int op) const;  // Py_LT, Py_LE, ...
+
+    PyObject* ptr() const { return static_cast<const Self*>(this)->get(); }
+    operator PyObject*() const { return ptr(); }  // NOLINT: handles pass as PyObject*
+};
+
+// A strong reference, released when the handle goes. Move-only.
+class Ref : public Api<Ref> {
+  public:
+    Ref() = default;
+    Ref(Ref&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    Ref& operator=(Ref&& other) noexcept {
+        if (this != &other) {
+            Py_XDECREF(p_);
+            p_ = std::exchange(other.p_, nullptr);
+        }
+        return *this;
+    }
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    ~Ref() { Py_XDECREF(p_); }
+
+    // Takes over a new reference returned by the C API; null means a Python error.
+    static Ref steal(PyObject* p) { return Ref(check(p)); }
+    // Takes over a new reference that may be null without an error (e.g. PyDict_GetItem misses).
+    static Ref steal_or_null(PyObject* p) { return Ref(p); }
+    // Adds a strong reference to an object someone else owns.
+    static Ref borrow(PyObject* p) {
+        Py_XINCREF(p);
+        return Ref(p);
+    }
+
+    PyObject* get() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    // Hands the reference to a caller that will own it (e.g. a C API return value).
+    PyObject* release() { return std::exchange(p_, nullptr); }
+    void reset() { Py_CLEAR(p_); }
+
+  private:
+    explicit Ref(PyObject* p) : p_(p) {}
+    PyObject* p_ = nullptr;
+};
+
+// A reference owned elsewhere (an argument, a dict entry) that outlives this handle.
+class Borrowed : public Api<Borrowed> {
+  public:
+    Borrowed(PyObject* p = nullptr) : p_(p) {}  // NOLINT: implicit from the C API
+    Borrowed(const Ref& r) : p_(r.get()) {}     // NOLINT
+    PyObject* get() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    Ref ref() const { return Ref::borrow(p_); }
+
+  private:
+    PyObject* p_;
+};
+
+inline Ref none() { return Ref::borrow(Py_None); }
+inline Ref boolean(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
+inline Ref integer(long long value) { return Ref::steal(PyLong_FromLongLong(value)); }
+inline Ref floating(double value) { return Ref::steal(PyFloat_FromDouble(value)); }
+inline Ref string(std::string_view text) {
+    return Ref::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+}
+// An interned string, for attribute and keyword names.
+inline Ref name(const char* text) { return Ref::steal(PyUnicode_InternFromString(text)); }
+inline Ref import(const char* module) { return Ref::steal(PyImport_ImportModule(module)); }
+
+// Conversion of C++ values into owned Python objects, used by calls and containers.
+inline Ref arg(const Ref& value) { return Ref::borrow(value.get()); }
+inline Ref arg(Borrowed value) { return Ref::borrow(value.get()); }
+inline Ref arg(Ref&& value) { return std::move(value); }
+inline Ref arg(PyObject* value) { return Ref::borrow(value); }
+inline Ref arg(bool value) { return boolean(value); }
+inline Ref arg(int value) { return integer(value); }
+inline Ref arg(long value) { return integer(value); }
+inline Ref arg(long long value) { return integer(value); }
+inline Ref arg(double value) { return floating(value); }
+inline Ref arg(const char* value) { return string(value); }
+
+// A keyword argument of a call: `f(x, py::kw("fill", "red"))`.
+template <class T>
+struct Keyword {
+    const char* name;
+    T value;
+};
+template <class T>
+Keyword<T> kw(const char* name, T&& value) {
+    return {name, std::forward<T>(value)};
+}
+
+template <class... Items>
+Ref tuple(Items&&... items) {
+    Ref result = Ref::steal(PyTuple_New(sizeof...(Items)));
+    Py_ssize_t index = 0;
+    ((PyTuple_SET_ITEM(result.get(), index++, arg(std::forward<Items>(items)).release())), ...);
+    return result;
+}
+
+inline Ref dict() { return Ref::steal(PyDict_New()); }
+inline void set_item(PyObject* mapping, const char* key, PyObject* value) {
+    check(PyDict_SetItemString(mapping, key, value));
+}
+inline Ref list() { return Ref::steal(PyList_New(0)); }
+inline void append(PyObject* list, PyObject* value) { check(PyList_Append(list, value)); }
+
+// --- implementation of Api -------------------------------------------------
+
+namespace detail {
+template <class T>
+struct is_keyword : std::false_type {};
+template <class T>
+struct is_keyword<Keyword<T>> : std::true_type {};
+
+struct CallBuilder {
+    PyObject* values[16];
+    Py_ssize_t count = 0;
+    Ref kwnames;
+    Ref owned[16];
+
+    template <class T>
+    void add(T&& value) {
+        if constexpr (is_keyword<std::remove_cvref_t<T>>::value) {
+            if (!kwnames) kwnames = Ref::steal(PyList_New(0));
+            append(kwnames.get(), name(value.name).get());
+            push(arg(std::forward<decltype(value.value)>(value.value)));
+        } else {
+            push(arg(std::forward<T>(value)));
+        }
+    }
+    void push(Ref&& value) {
+        values[count] = value.get();
+        owned[count++] = std::move(value);
+    }
+};
+}  // namespace detail
+
+template <class Self>
+template <class... Args>
+Ref Api<Self>::operator()(Args&&... args) const {
+    static_assert(sizeof...(Args) <= 16, "calls take at most 16 arguments");
+    detail::CallBuilder call;
+    (call.add(std::forward<Args>(args)), ...);
+    Ref names;
+    Py_ssize_t keywords = 0;
+    if (call.kwnames) {
+        names = Ref::steal(PyList_AsTuple(call.kwnames.get()));
+        keywords = PyTuple_GET_SIZE(names.get());
+    }
+    return Ref::steal(PyObject_Vectorcall(ptr(), call.values,
+                                          static_cast<size_t>(call.count - keywords), names.get()));
+}
+
+template <class Self>
+Ref Api<Self>::attr(const char* name) const {
+    return Ref::steal(PyObject_GetAttrString(ptr(), name));
+}
+template <class Self>
+Ref Api<Self>::attr(PyObject* name) const {
+    return Ref::steal(PyObject_GetAttr(ptr(), name));
+}
+template <class Self>
+void Api<Self>::set_attr(const char* name, PyObject* value) const {
+    check(PyObject_SetAttrString(ptr(), name, value));
+}
+template <class Self>
+bool Api<Self>::has_attr(const char* name) const {
+    PyObject* value = PyObject_GetAttrString(ptr(), name);
+    if (value != nullptr) {
+        Py_DECREF(value);
+        return true;
+    }
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw Error{};
+    PyErr_Clear();
+    return false;
+}
+template <class Self>
+Ref Api<Self>::item(Py_ssize_t index) const {
+    return Ref::steal(PySequence_GetItem(ptr(), index));
+}
+template <class Self>
+Ref Api<Self>::item(PyObject* key) const {
+    return Ref::steal(PyObject_GetItem(ptr(), key));
+}
+template <class Self>
+long long Api<Self>::as_long() const {
+    long long value = PyLong_AsLongLong(ptr());
+    if (value == -1 && PyErr_Occurred()) throw Error{};
+    return value;
+}
+template <class Self>
+double Api<Self>::as_double() const {
+    double value = PyFloat_AsDouble(ptr());
+    if (value == -1.0 && PyErr_Occurred()) throw Error{};
+    return value;
+}
+template <class Self>
+Ref Api<Self>::str() const {
+    return Ref::steal(PyObject_Str(ptr()));
+}
+template <class Self>
+std::string_view Api<Self>::utf8() const {
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(ptr(), &size);
+    if (text == nullptr) throw Error{};
+    return {text, static_cast<size_t>(size)};
+}
+template <class Self>
+Ref Api<Self>::add(PyObject* other) const {
+    return Ref::steal(PyNumber_Add(ptr(), other));
+}
+template <class Self>
+Ref Api<Self>::sub(PyObject* other) const {
+    return Ref::steal(PyNumber_Subtract(ptr(), other));
+}
+template <class Self>
+Ref Api<Self>::floordiv(PyObject* other) const {
+    return Ref::steal(PyNumber_FloorDivide(ptr(), other));
+}
+template <class Self>
+Ref Api<Self>::compare(PyObject* other, int op) const {
+    return Ref::steal(PyObject_RichCompare(ptr(), other, op));
+}
+
+}  // namespace py
