@@ -6,7 +6,13 @@
 
 namespace brelvo::win32 {
 
-extern const py::FunctionSpec init;
-extern const py::FunctionSpec activate;
+extern const py::FunctionSpec init_spec;
+extern const py::FunctionSpec activate_spec;
+extern const py::FunctionSpec click_spec;
+extern const py::FunctionSpec hover_spec;
+extern const py::FunctionSpec double_click_spec;
+extern const py::FunctionSpec hover_by_bbox_spec;
+extern const py::FunctionSpec click_by_bbox_spec;
+extern const py::FunctionSpec scroll_wheel_spec;
 
 }  // namespace brelvo::win32

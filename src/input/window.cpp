@@ -22,9 +22,9 @@ py::Ref bring_to_front(py::Call& call) {
 
 }  // namespace
 
-const py::FunctionSpec init{"__init__", nullptr, {{"self"}, {"hwnd"}}, bind_window};
+const py::FunctionSpec init_spec{"__init__", nullptr, {{"self"}, {"hwnd"}}, bind_window};
 
-const py::FunctionSpec activate{
+const py::FunctionSpec activate_spec{
     "activate", "\n        Activate the window.\n        ", {{"self"}}, bring_to_front};
 
 }  // namespace brelvo::win32

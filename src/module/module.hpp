@@ -39,5 +39,6 @@ class Definitions {
 void define_screen_functions(const Definitions& d);
 void define_key_tables(const Definitions& d);
 void define_win32(const Definitions& d);
+void define_element_geometry(const Definitions& d);
 
 }  // namespace brelvo

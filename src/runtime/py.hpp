@@ -10,6 +10,7 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
@@ -185,6 +186,36 @@ inline void set_item(PyObject* mapping, const char* key, PyObject* value) {
 }
 inline Ref list() { return Ref::steal(PyList_New(0)); }
 inline void append(PyObject* list, PyObject* value) { check(PyList_Append(list, value)); }
+
+// `a, b = value`: exactly N items, with the interpreter's own error messages.
+template <size_t N>
+std::array<Ref, N> unpack(PyObject* value) {
+    PyObject* iterator = PyObject_GetIter(value);
+    if (iterator == nullptr) {
+        if (PyErr_ExceptionMatches(PyExc_TypeError) && Py_TYPE(value)->tp_iter == nullptr &&
+            !PySequence_Check(value)) {
+            PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object", Py_TYPE(value)->tp_name);
+        }
+        throw Error{};
+    }
+    Ref items = Ref::steal(iterator);
+    std::array<Ref, N> result;
+    for (size_t i = 0; i < N; ++i) {
+        result[i] = Ref::steal_or_null(PyIter_Next(items.get()));
+        if (!result[i]) {
+            if (PyErr_Occurred()) throw Error{};
+            PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected %zu, got %zu)", N, i);
+            throw Error{};
+        }
+    }
+    Ref extra = Ref::steal_or_null(PyIter_Next(items.get()));
+    if (extra) {
+        PyErr_Format(PyExc_ValueError, "too many values to unpack (expected %zu)", N);
+        throw Error{};
+    }
+    if (PyErr_Occurred()) throw Error{};
+    return result;
+}
 
 // --- implementation of Api -------------------------------------------------
 

@@ -1,0 +1,56 @@
+# Shared set-up for the README commands: sourced, not run.
+# Makes sure a CPython 3.12, the Debian packages the build and Tk need, and a
+# virtual environment with brelvo installed exist; all steps are no-ops when
+# already done.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+find_python312() {
+    local candidate
+    for candidate in "$(command -v python3.12 || true)" \
+        "${PYENV_ROOT:-$HOME/.pyenv}"/versions/3.12*/bin/python3.12 \
+        /root/.pyenv/versions/3.12*/bin/python3.12 /usr/bin/python3.12 /usr/local/bin/python3.12; do
+        # A pyenv shim exists on PATH even where it cannot run 3.12: try it.
+        if [ -n "$candidate" ] && [ -x "$candidate" ] && "$candidate" -c 'import sys; assert sys.version_info[:2] == (3, 12)' 2>/dev/null; then
+            echo "$candidate"
+            return 0
+        fi
+    done
+    echo "error: CPython 3.12 not found (looked for python3.12 on PATH and under pyenv's versions/3.12*)" >&2
+    return 1
+}
+
+apt_install() {
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "== installing Debian packages: $*"
+    $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$@" >/dev/null
+}
+
+ensure_system_packages() {
+    local python="$1" missing=()
+    command -v c++ >/dev/null || missing+=(g++)
+    # brelvo imports tkinter at start-up; the interpreter's _tkinter needs Tk's libraries.
+    "$python" -c 'import tkinter' 2>/dev/null || missing+=(tk8.6)
+    if [ "${#missing[@]}" -gt 0 ]; then apt_install "${missing[@]}"; fi
+}
+
+# ensure_venv DIR [pip config settings...]: a venv in DIR with brelvo built and installed.
+ensure_venv() {
+    local venv="$1"
+    shift
+    local python
+    python="$(find_python312)"
+    ensure_system_packages "$python"
+    if [ ! -x "$venv/bin/python" ]; then
+        echo "== creating $venv with $python"
+        "$python" -m venv "$venv"
+    fi
+    "$venv/bin/python" -m pip install -q --disable-pip-version-check \
+        pillow pytest scikit-build-core cmake ninja 2>&1 | grep -v '^WARNING: Location' || true
+    echo "== building brelvo into $venv"
+    "$venv/bin/python" -m pip install -q --disable-pip-version-check --no-build-isolation \
+        --force-reinstall --no-deps "$@" "$ROOT" 2>&1 | grep -v '^WARNING: Location' || true
+    "$venv/bin/python" -c 'import brelvo' || { echo "error: brelvo did not install into $venv" >&2; return 1; }
+}

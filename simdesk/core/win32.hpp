@@ -1,0 +1,87 @@
+// The Win32 constant values the core acts on (the Python side has them all in win32con).
+#pragma once
+
+namespace simdesk::win32 {
+
+// ShowWindow commands.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_SHOWNOACTIVATE = 4;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_SHOWMINNOACTIVE = 7;
+inline constexpr int SW_SHOWNA = 8;
+inline constexpr int SW_RESTORE = 9;
+inline constexpr int SW_SHOWDEFAULT = 10;
+inline constexpr int SW_FORCEMINIMIZE = 11;
+
+// SetWindowPos.
+inline constexpr long long HWND_TOP = 0;
+inline constexpr long long HWND_BOTTOM = 1;
+inline constexpr long long HWND_TOPMOST = -1;
+inline constexpr long long HWND_NOTOPMOST = -2;
+inline constexpr unsigned SWP_NOSIZE = 0x1;
+inline constexpr unsigned SWP_NOMOVE = 0x2;
+inline constexpr unsigned SWP_NOZORDER = 0x4;
+inline constexpr unsigned SWP_SHOWWINDOW = 0x40;
+inline constexpr unsigned SWP_HIDEWINDOW = 0x80;
+
+// Window longs and styles.
+inline constexpr int GWL_STYLE = -16;
+inline constexpr int GWL_EXSTYLE = -20;
+inline constexpr long long WS_OVERLAPPEDWINDOW = 0x00CF0000;
+inline constexpr long long WS_MAXIMIZE = 0x01000000;
+inline constexpr long long WS_VISIBLE = 0x10000000;
+inline constexpr long long WS_MINIMIZE = 0x20000000;
+inline constexpr long long WS_EX_TOPMOST = 0x8;
+
+// System metrics.
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_XVIRTUALSCREEN = 76;
+inline constexpr int SM_YVIRTUALSCREEN = 77;
+inline constexpr int SM_CXVIRTUALSCREEN = 78;
+inline constexpr int SM_CYVIRTUALSCREEN = 79;
+inline constexpr int SM_CMONITORS = 80;
+
+// Mouse messages.
+inline constexpr unsigned WM_LBUTTONDOWN = 0x201;
+inline constexpr unsigned WM_LBUTTONUP = 0x202;
+inline constexpr unsigned WM_LBUTTONDBLCLK = 0x203;
+inline constexpr unsigned WM_RBUTTONDOWN = 0x204;
+inline constexpr unsigned WM_RBUTTONUP = 0x205;
+inline constexpr unsigned WM_RBUTTONDBLCLK = 0x206;
+inline constexpr unsigned WM_MBUTTONDOWN = 0x207;
+inline constexpr unsigned WM_MBUTTONUP = 0x208;
+inline constexpr unsigned WM_MBUTTONDBLCLK = 0x209;
+inline constexpr unsigned WM_MOUSEWHEEL = 0x20A;
+inline constexpr unsigned WM_NCLBUTTONDOWN = 0xA1;
+inline constexpr unsigned WM_NCLBUTTONUP = 0xA2;
+inline constexpr unsigned WM_NCLBUTTONDBLCLK = 0xA3;
+inline constexpr unsigned WM_NCRBUTTONDOWN = 0xA4;
+inline constexpr unsigned WM_NCRBUTTONUP = 0xA5;
+inline constexpr unsigned WM_NCRBUTTONDBLCLK = 0xA6;
+inline constexpr unsigned WM_NCMBUTTONDOWN = 0xA7;
+inline constexpr unsigned WM_NCMBUTTONUP = 0xA8;
+inline constexpr unsigned WM_NCMBUTTONDBLCLK = 0xA9;
+inline constexpr long long HTCAPTION = 2;
+
+inline constexpr unsigned MK_LBUTTON = 0x1;
+inline constexpr unsigned MK_RBUTTON = 0x2;
+inline constexpr unsigned MK_MBUTTON = 0x10;
+
+// mouse_event flags.
+inline constexpr unsigned MOUSEEVENTF_MOVE = 0x1;
+inline constexpr unsigned MOUSEEVENTF_LEFTDOWN = 0x2;
+inline constexpr unsigned MOUSEEVENTF_LEFTUP = 0x4;
+inline constexpr unsigned MOUSEEVENTF_RIGHTDOWN = 0x8;
+inline constexpr unsigned MOUSEEVENTF_RIGHTUP = 0x10;
+inline constexpr unsigned MOUSEEVENTF_MIDDLEDOWN = 0x20;
+inline constexpr unsigned MOUSEEVENTF_MIDDLEUP = 0x40;
+inline constexpr unsigned MOUSEEVENTF_WHEEL = 0x800;
+inline constexpr unsigned MOUSEEVENTF_VIRTUALDESK = 0x4000;
+inline constexpr unsigned MOUSEEVENTF_ABSOLUTE = 0x8000;
+
+}  // namespace simdesk::win32

@@ -1,0 +1,13 @@
+# win32api of the simulated desktop: the core's calls, re-exported.
+import simdesk  # noqa: F401  (sets up ctypes.windll too)
+from simdesk._core import (  # noqa: F401
+    HIWORD,
+    LOWORD,
+    MAKELONG,
+    GetCursorPos,
+    GetSystemMetrics,
+    PostMessage,
+    SendMessage,
+    SetCursorPos,
+    mouse_event,
+)

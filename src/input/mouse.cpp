@@ -1,0 +1,148 @@
+// Clicks, double clicks and hovers at a screen point: as window messages at
+// the matching client position, or as real cursor input.
+#include "input/win32.hpp"
+#include "module/module.hpp"
+#include "overlay/click_marker.hpp"
+
+namespace brelvo::win32 {
+namespace {
+
+// What each button sends, by the win32con names of its values.
+struct Button {
+    const char* name;
+    const char* press_flag;
+    const char* release_flag;
+    const char* press_message;
+    const char* key_state;
+    const char* release_message;
+};
+
+constexpr Button buttons[] = {
+    {"left", "MOUSEEVENTF_LEFTDOWN", "MOUSEEVENTF_LEFTUP", "WM_LBUTTONDOWN", "MK_LBUTTON", "WM_LBUTTONUP"},
+    {"right", "MOUSEEVENTF_RIGHTDOWN", "MOUSEEVENTF_RIGHTUP", "WM_RBUTTONDOWN", "MK_RBUTTON", "WM_RBUTTONUP"},
+    {"mid", "MOUSEEVENTF_MIDDLEDOWN", "MOUSEEVENTF_MIDDLEUP", "WM_MBUTTONDOWN", "MK_MBUTTON", "WM_MBUTTONUP"},
+};
+
+const Button& choose_button(py::Borrowed button) {
+    for (const Button& row : buttons) {
+        py::Ref lowered = button.attr("lower")();
+        if (lowered.compare(py::string(row.name), Py_EQ).truthy()) return row;
+    }
+    py::raise(PyExc_ValueError, "Invalid button");
+}
+
+py::Ref win32con(py::Call& call, const char* name) { return call.global("win32con").attr(name); }
+
+std::array<py::Ref, 2> screen_to_client(py::Call& call, py::Borrowed self, py::Borrowed x, py::Borrowed y) {
+    return py::unpack<2>(call.global("win32gui").attr("ScreenToClient")(self.attr("hwnd"), py::tuple(x, y)));
+}
+
+// A client position packed into one message argument.
+py::Ref make_long(py::Call& call, py::Borrowed low, py::Borrowed high) {
+    return call.global("win32api").attr("MAKELONG")(low, high);
+}
+
+void send_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam) {
+    call.global("win32api").attr("SendMessage")(self.attr("hwnd"), win32con(call, message), std::move(wparam),
+                                                std::move(lparam));
+}
+
+void mouse_event(py::Call& call, const char* flag, py::Borrowed dx, py::Borrowed dy) {
+    call.global("win32api").attr("mouse_event")(win32con(call, flag), dx, dy);
+}
+
+// Real input lands on whatever is under the cursor, so the window comes to
+// the front first, whether or not the caller asked for activation.
+void put_cursor_on(py::Call& call, py::Borrowed self, py::Borrowed x, py::Borrowed y) {
+    self.attr("activate")();
+    call.global("win32api").attr("SetCursorPos")(py::tuple(x, y));
+}
+
+py::Ref click(py::Call& call) {
+    py::Borrowed self = call[0], x = call[1], y = call[2], button = call[3];
+    mark_click(call, self, x, y);
+    if (call[4].truthy()) self.attr("activate")();
+    if (call[5].truthy()) {
+        put_cursor_on(call, self, x, y);
+        const Button& row = choose_button(button);
+        py::Ref zero = py::integer(0);
+        mouse_event(call, row.press_flag, zero, zero);
+        call.global("time").attr("sleep")(0.05);
+        mouse_event(call, row.release_flag, zero, zero);
+        return py::none();
+    }
+    auto [cx, cy] = screen_to_client(call, self, x, y);
+    const Button& row = choose_button(button);
+    send_message(call, self, row.press_message, win32con(call, row.key_state), make_long(call, cx, cy));
+    send_message(call, self, row.release_message, py::integer(0), make_long(call, cx, cy));
+    return py::none();
+}
+
+py::Ref double_click(py::Call& call) {
+    py::Borrowed self = call[0], x = call[1], y = call[2];
+    if (call[3].truthy()) self.attr("activate")();
+    if (call[4].truthy()) {
+        put_cursor_on(call, self, x, y);
+        // Back to back: the system pairs the two presses into a double click.
+        for (int press = 0; press < 2; ++press) {
+            mouse_event(call, "MOUSEEVENTF_LEFTDOWN", x, y);
+            mouse_event(call, "MOUSEEVENTF_LEFTUP", x, y);
+        }
+        return py::none();
+    }
+    auto [cx, cy] = screen_to_client(call, self, x, y);
+    send_message(call, self, "WM_LBUTTONDBLCLK", win32con(call, "MK_LBUTTON"), make_long(call, cx, cy));
+    return py::none();
+}
+
+// Posted, not sent: a hover must not wait for a busy window.
+py::Ref hover(py::Call& call) {
+    py::Borrowed self = call[0];
+    auto [cx, cy] = screen_to_client(call, self, call[1], call[2]);
+    py::Borrowed ctypes(state_of(call.module()).ctypes);
+    py::Ref post_message = ctypes.attr("windll").attr("user32").attr("PostMessageW");
+    post_message(self.attr("hwnd"), win32con(call, "WM_MOUSEMOVE"), 0, make_long(call, cx, cy));
+    return py::none();
+}
+
+}  // namespace
+
+const py::FunctionSpec click_spec{
+    "click",
+    "\n        Click at the specified client coordinates, with an option to move the mouse first.\n"
+    "\n        Args:\n"
+    "            x (int): The x-coordinate.\n"
+    "            y (int): The y-coordinate.\n"
+    "            button (str): The button to click. Default is 'left'.\n"
+    "            activate (bool): Whether to activate the window before clicking.\n"
+    "            move (bool): Whether to move the mouse to the position before clicking and trigger a mouse "
+    "click event.\n        ",
+    {{"self"},
+     {"x", "int"},
+     {"y", "int"},
+     {"button", "Literal['left', 'right', 'mid']", "'left'"},
+     {"activate", "bool", "False"},
+     {"move", "bool", "False"}},
+    click,
+};
+
+const py::FunctionSpec hover_spec{
+    "hover",
+    "\n        Move the mouse to the specified client coordinates.\n        ",
+    {{"self"}, {"x", "int"}, {"y", "int"}},
+    hover,
+};
+
+const py::FunctionSpec double_click_spec{
+    "double_click",
+    "\n        Double click at the specified client coordinates, with an option to move the mouse first.\n"
+    "\n        Args:\n"
+    "            x (int): The x-coordinate.\n"
+    "            y (int): The y-coordinate.\n"
+    "            activate (bool): Whether to activate the window before clicking.\n"
+    "            move (bool): Whether to move the mouse to the position before double-clicking.\n        ",
+    {{"self"}, {"x", "int"}, {"y", "int"}, {"activate", "bool", "False"}, {"move", "bool", "False"}},
+    double_click,
+};
+
+}  // namespace brelvo::win32
