@@ -1,0 +1,102 @@
+"""Fixtures shared by brelvo's tests.
+
+Two kinds of tests use them: call-sequence tests, which replace the module's
+platform names with recording fakes and check the exact calls made, and scene
+tests, which run against the simulated desktop.
+"""
+
+import ctypes
+import types
+
+import pytest
+
+import brelvo
+import simdesk
+
+# The SDK values of the win32con names brelvo reads, independent of any host module.
+WIN32CON = types.SimpleNamespace(
+    WM_MOUSEMOVE=0x0200,
+    WM_LBUTTONDOWN=0x0201,
+    WM_LBUTTONUP=0x0202,
+    WM_LBUTTONDBLCLK=0x0203,
+    WM_RBUTTONDOWN=0x0204,
+    WM_RBUTTONUP=0x0205,
+    WM_MBUTTONDOWN=0x0207,
+    WM_MBUTTONUP=0x0208,
+    WM_MOUSEWHEEL=0x020A,
+    WM_KEYDOWN=0x0100,
+    WM_CHAR=0x0102,
+    MK_LBUTTON=0x0001,
+    MK_RBUTTON=0x0002,
+    MK_MBUTTON=0x0010,
+    MOUSEEVENTF_LEFTDOWN=0x0002,
+    MOUSEEVENTF_LEFTUP=0x0004,
+    MOUSEEVENTF_RIGHTDOWN=0x0008,
+    MOUSEEVENTF_RIGHTUP=0x0010,
+    MOUSEEVENTF_MIDDLEDOWN=0x0020,
+    MOUSEEVENTF_MIDDLEUP=0x0040,
+    KEYEVENTF_KEYUP=0x0002,
+)
+
+
+def make_long(low, high):
+    """The platform's packing: two 16-bit words into a signed 32-bit value."""
+    value = (low & 0xFFFF) | ((high & 0xFFFF) << 16)
+    return value - (1 << 32) if value & 0x80000000 else value
+
+
+class Platform:
+    """Recording fakes for the platform modules, sharing one log of calls.
+
+    Each call is logged as a tuple (\"module.function\", *args), with a dict of
+    keyword arguments appended when there are any. ``results`` maps a logged
+    name to the value (or function of the arguments) the fake returns.
+    """
+
+    def __init__(self):
+        self.calls = []
+        self.results = {
+            "win32api.MAKELONG": make_long,
+            "win32gui.ScreenToClient": lambda hwnd, point: point,
+        }
+
+    def module(self, name):
+        platform = self
+
+        class Fake:
+            def __getattr__(self, attr):
+                return lambda *args, **kwargs: platform.record(f"{name}.{attr}", args, kwargs)
+
+            def __repr__(self):
+                return f"<fake {name}>"
+
+        return Fake()
+
+    def record(self, name, args, kwargs):
+        self.calls.append((name, *args) + ((kwargs,) if kwargs else ()))
+        result = self.results.get(name)
+        return result(*args, **kwargs) if callable(result) else result
+
+    def names(self):
+        return [call[0] for call in self.calls]
+
+
+@pytest.fixture
+def platform(monkeypatch):
+    """brelvo's platform names replaced by recording fakes (and `time`, so nothing sleeps)."""
+    fakes = Platform()
+    for name in ("win32gui", "win32api", "time"):
+        monkeypatch.setattr(brelvo, name, fakes.module(name))
+    monkeypatch.setattr(brelvo, "win32con", WIN32CON)
+    monkeypatch.setattr(brelvo, "user32", fakes.module("user32"))
+    # ctypes is used directly, not through the module namespace.
+    monkeypatch.setattr(ctypes, "windll", types.SimpleNamespace(user32=fakes.module("windll.user32")))
+    return fakes
+
+
+@pytest.fixture
+def desktop():
+    """The simulated desktop, reset before and after the test."""
+    simdesk.reset()
+    yield simdesk
+    simdesk.reset()

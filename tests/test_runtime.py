@@ -1,0 +1,145 @@
+"""The module's functions, methods and classes behave like Python's own."""
+
+import inspect
+import sys
+import typing
+
+import pytest
+
+import brelvo
+
+
+@pytest.mark.parametrize("function, signature", [
+    (brelvo._set_dpi_aware, "()"),
+    (brelvo._get_screen_rect, "(use_virtual_screen: bool)"),
+    (brelvo.Win32, "(hwnd)"),
+    (brelvo.Win32.__init__, "(self, hwnd)"),
+    (brelvo.Win32.activate, "(self)"),
+    (brelvo.Win32(1).activate, "()"),
+    (brelvo.Win32(1).click,
+     "(x: int, y: int, button: Literal['left', 'right', 'mid'] = 'left', activate: bool = False, "
+     "move: bool = False)"),
+])
+def test_signatures(function, signature):
+    assert str(inspect.signature(function)) == signature
+
+
+def test_function_attributes():
+    click = brelvo.Win32.click
+    assert (click.__name__, click.__qualname__, click.__module__) == ("click", "Win32.click", "brelvo")
+    assert click.__defaults__ == ("left", False, False) and click.__kwdefaults__ is None
+    assert click.__annotations__ == {"x": int, "y": int, "button": typing.Literal["left", "right", "mid"],
+                                     "activate": bool, "move": bool}
+    assert click.__globals__ is vars(brelvo)
+    assert brelvo._get_screen_rect.__annotations__ == {"use_virtual_screen": bool}
+    assert brelvo._set_dpi_aware.__annotations__ == {} and brelvo._set_dpi_aware.__doc__ is None
+    assert brelvo._get_screen_rect.__defaults__ is None
+    assert brelvo.Win32.activate.__doc__ == "\n        Activate the window.\n        "
+    assert repr(brelvo.Win32.activate).startswith("<function Win32.activate at 0x")
+
+
+def test_functions_take_attributes_and_new_defaults(platform, monkeypatch):
+    click = brelvo.Win32.click
+    click.marker = 1
+    assert click.__dict__ == {"marker": 1}
+    del click.marker
+    monkeypatch.setattr(click, "__defaults__", ("right", False, False))
+    assert "button: Literal['left', 'right', 'mid'] = 'right'" in str(inspect.signature(click))
+    brelvo.Win32(5).click(1, 2)
+    assert platform.calls[-1][:3] == ("win32api.SendMessage", 5, 0x205)
+    with pytest.raises(TypeError, match="must be set to a tuple"):
+        click.__defaults__ = ["left"]
+
+
+def reference(qualname, source):
+    """A Python function with the same signature, to compare the interpreter's messages with."""
+    namespace = {"Literal": typing.Literal}
+    exec(source, namespace)
+    function = next(value for value in namespace.values() if inspect.isfunction(value))
+    function.__qualname__ = qualname
+    return function
+
+
+BINDING_CASES = [(), (1,), (1, 2), (1, 2, 3, 4, 5, 6, 7), {"x": 1, "y": 2}, {"z": 1}, (1, {"y": 2}),
+                 (1, 2, {"x": 3}), (1, 2, 3, {"button": 4}), (1, 2, 3, 4, 5, 6, {"zz": 1}), (1, 2, 3, 4, 5, 6)]
+
+
+@pytest.mark.parametrize("case", BINDING_CASES, ids=str)
+def test_binding_errors_are_the_interpreters(platform, case):
+    click = reference("Win32.click", "def click(self, x: int, y: int, button: Literal['left', 'right', 'mid'] = "
+                                     "'left', activate: bool = False, move: bool = False): pass")
+    args = case if isinstance(case, tuple) else (case,)
+    kwargs = args[-1] if args and isinstance(args[-1], dict) else {}
+    args = args[:-1] if kwargs else args
+    errors = []
+    for function in (brelvo.Win32.click, click):
+        try:
+            function(brelvo.Win32(1), *args, **kwargs)
+            errors.append(None)
+        except TypeError as error:
+            errors.append(str(error))
+    assert errors[0] == errors[1]
+
+
+@pytest.mark.parametrize("args, kwargs", [((), {}), ((1, 2), {}), ((), {"use_virtual_screen": 1, "x": 2})])
+def test_module_function_binding_errors(args, kwargs):
+    screen_rect = reference("_get_screen_rect", "def f(use_virtual_screen: bool): pass")
+    with pytest.raises(TypeError) as expected:
+        screen_rect(*args, **kwargs)
+    with pytest.raises(TypeError, match=f"^{expected.value}$".replace("(", r"\(").replace(")", r"\)")):
+        brelvo._get_screen_rect(*args, **kwargs)
+
+
+def test_methods_bind_like_python_functions(platform):
+    window = brelvo.Win32(3)
+    bound = window.activate
+    assert bound.__self__ is window and bound.__func__ is brelvo.Win32.activate
+    assert brelvo.Win32.activate.__get__(None, brelvo.Win32) is brelvo.Win32.activate
+    brelvo.Win32.activate(window)
+    assert platform.calls[0] == ("win32gui.ShowWindow", 3, 1)
+
+
+def test_classes_are_ordinary_heap_classes(platform):
+    calls = []
+
+    class Recording(brelvo.Win32):
+        """A subclass."""
+
+        def activate(self):
+            calls.append(self.hwnd)
+
+    window = Recording(9)
+    window.extra = "kept"
+    window.click(10, 20, move=True)  # real input activates through the instance
+    assert calls == [9] and window.extra == "kept"
+    assert type(brelvo.Win32) is type and brelvo.Win32.__module__ == "brelvo"
+    assert brelvo.Win32.__doc__ is None and brelvo.Win32.__qualname__ == "Win32"
+    assert list(vars(brelvo.Win32))[:4] == ["__module__", "__init__", "activate", "click"]
+
+
+def test_no_reference_is_leaked_on_success_or_error(platform):
+    window = brelvo.Win32(object())
+    x, y = object(), object()
+    platform.results["win32gui.ScreenToClient"] = lambda hwnd, point: (1, 2)
+    before = sys.getrefcount(x), sys.getrefcount(window.hwnd)
+    for _ in range(200):
+        platform.calls.clear()
+        window.click(x, y)
+        with pytest.raises(TypeError):
+            window.click(x, y, x=x)
+        with pytest.raises(ValueError):
+            window.click(x, y, "bad")
+    platform.calls.clear()
+    assert (sys.getrefcount(x), sys.getrefcount(window.hwnd)) == before
+
+
+def test_exceptions_raised_by_callees_reach_the_caller_unchanged(platform):
+    error = RuntimeError("from the platform")
+
+    def fail(*args):
+        raise error
+
+    platform.results["win32gui.ScreenToClient"] = fail
+    with pytest.raises(RuntimeError) as raised:
+        brelvo.Win32(1).click(1, 2)
+    assert raised.value is error

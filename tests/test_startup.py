@@ -1,0 +1,105 @@
+"""Importing brelvo: the namespace it leaves, and how a failed start-up ends."""
+
+import ctypes
+import importlib
+import subprocess
+import sys
+import textwrap
+import threading
+import tkinter
+
+import PIL.Image
+import pytest
+
+import brelvo
+
+# Module attributes in the order the import defines them (names still to come
+# with later subsystems are left out).
+NAMESPACE = [
+    "time", "re", "os", "random", "ctypes", "win32gui", "win32api", "win32con", "win32ui", "Image",
+    "Literal", "Optional", "Tuple", "Callable", "sys", "tk", "threading", "queue", "weakref", "user32",
+    "GWL_EXSTYLE", "WS_EX_LAYERED", "WS_EX_TRANSPARENT", "SM_CXSCREEN", "SM_CYSCREEN",
+    "SM_XVIRTUALSCREEN", "SM_YVIRTUALSCREEN", "SM_CXVIRTUALSCREEN", "SM_CYVIRTUALSCREEN",
+    "_set_dpi_aware", "_get_screen_rect",
+    "GlobalKeyNames", "Keys", "CharacterCodes", "SpecialKeyNames",
+    "Win32",
+    "RollIntoView", "CheckElementPosition", "IsElementInWindow", "GetElementPositionDescription",
+]
+
+
+def test_namespace_holds_the_definitions_in_order():
+    assert [name for name in vars(brelvo) if not name.startswith("__")] == NAMESPACE
+
+
+def test_namespace_values():
+    import typing
+
+    assert brelvo.__doc__ is None
+    assert brelvo.tk is tkinter
+    assert brelvo.Image is PIL.Image
+    assert brelvo.ctypes is ctypes and brelvo.sys is sys and brelvo.threading is threading
+    assert brelvo.user32 is ctypes.windll.user32
+    assert (brelvo.Literal, brelvo.Optional, brelvo.Tuple, brelvo.Callable) == (
+        typing.Literal, typing.Optional, typing.Tuple, typing.Callable)
+    constants = {name: getattr(brelvo, name) for name in NAMESPACE[20:29]}
+    assert constants == {
+        "GWL_EXSTYLE": -20, "WS_EX_LAYERED": 0x80000, "WS_EX_TRANSPARENT": 0x20,
+        "SM_CXSCREEN": 0, "SM_CYSCREEN": 1, "SM_XVIRTUALSCREEN": 76, "SM_YVIRTUALSCREEN": 77,
+        "SM_CXVIRTUALSCREEN": 78, "SM_CYVIRTUALSCREEN": 79,
+    }
+    assert all(type(value) is int for value in constants.values())
+
+
+def test_second_import_returns_the_same_module():
+    assert importlib.import_module("brelvo") is brelvo
+
+
+def run_python(code):
+    return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True)
+
+
+def test_import_starts_no_thread_and_opens_no_window():
+    result = run_python("""
+        import threading, simdesk
+        before = threading.active_count()
+        import brelvo
+        assert threading.active_count() == before
+        assert simdesk.z_order() == []
+        print("ok")
+    """)
+    assert result.stdout.strip() == "ok", result.stderr
+
+
+@pytest.mark.parametrize("prelude, error, later_imports", [
+    # A library module that cannot be imported ends the start-up at that step.
+    ("sys.modules['win32gui'] = None", "ModuleNotFoundError", ["win32api", "PIL.Image"]),
+    ("sys.modules['PIL.Image'] = None", "ModuleNotFoundError", ["tkinter"]),
+    # Windows modules that bring no ctypes.windll: the user32 step fails.
+    ("for name in ('win32gui', 'win32api', 'win32con', 'win32ui'): sys.modules[name] = types.ModuleType(name)",
+     "AttributeError", []),
+])
+def test_failed_start_up_leaves_no_module_behind(prelude, error, later_imports):
+    result = run_python(f"""
+        import sys, types
+        {prelude}
+        try:
+            import brelvo
+        except Exception as exc:
+            print(type(exc).__name__)
+        print("brelvo" in sys.modules, [name for name in {later_imports!r} if name in sys.modules])
+    """)
+    assert result.stdout.split("\n")[:2] == [error, "False []"], result.stderr
+
+
+def test_removed_global_raises_name_error(monkeypatch):
+    monkeypatch.delattr(brelvo, "win32gui")
+    with pytest.raises(NameError, match=r"^name 'win32gui' is not defined$"):
+        brelvo.Win32(1).activate()
+
+
+def test_os_and_ctypes_are_used_directly(platform, monkeypatch):
+    monkeypatch.setattr(brelvo, "ctypes", None)
+    monkeypatch.setattr(brelvo, "os", None)
+    brelvo._set_dpi_aware()
+    brelvo.Win32(7).click(1, 2)  # reads the click-marker switch through os
+    assert platform.names()[0] == "windll.user32.SetProcessDPIAware"
