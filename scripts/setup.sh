@@ -52,5 +52,7 @@ ensure_venv() {
     echo "== building brelvo into $venv"
     "$venv/bin/python" -m pip install -q --disable-pip-version-check --no-build-isolation \
         --force-reinstall --no-deps "$@" "$ROOT" 2>&1 | grep -v '^WARNING: Location' || true
-    "$venv/bin/python" -c 'import brelvo' || { echo "error: brelvo did not install into $venv" >&2; return 1; }
+    # Found, not imported: a sanitizer build only loads with its runtime preloaded.
+    "$venv/bin/python" -c 'import importlib.util, sys; sys.exit(importlib.util.find_spec("brelvo") is None)' ||
+        { echo "error: brelvo did not install into $venv" >&2; return 1; }
 }
