@@ -143,3 +143,57 @@ def test_exceptions_raised_by_callees_reach_the_caller_unchanged(platform):
     with pytest.raises(RuntimeError) as raised:
         brelvo.Win32(1).click(1, 2)
     assert raised.value is error
+
+
+# Functions of every parameter kind, built with the same runtime, against the
+# interpreter's own defs of the same signatures.
+def everything(a: int, b=2, *args: str, c, d: float = 4, **kwargs) -> tuple:
+    return a, b, args, c, d, kwargs
+
+
+def keyword_only(a, *, b, c=3):
+    return a, b, c
+
+
+def outcome(function, args, kwargs):
+    try:
+        return function(*args, **kwargs)
+    except TypeError as error:
+        return str(error)
+
+
+@pytest.mark.parametrize("name, args, kwargs", [
+    ("everything", (1,), {"c": 3}),
+    ("everything", (1, 2, "x", "y"), {"c": 5, "z": 6}),
+    ("everything", (), {"a": 1, "c": 2, "d": 3, "e": 4}),
+    ("everything", (), {}),
+    ("everything", (1,), {}),
+    ("everything", (1, 2), {"a": 1, "c": 1}),
+    ("everything", (1,), {"c": 1, "kwargs": 2, "args": 3}),
+    ("keyword_only", (1,), {"b": 2}),
+    ("keyword_only", (1, 2), {}),
+    ("keyword_only", (1, 2, 3), {"b": 2}),
+    ("keyword_only", (1, 2), {"b": 2, "c": 3}),
+    ("keyword_only", (), {}),
+    ("keyword_only", (1,), {}),
+    ("keyword_only", (), {"b": 1}),
+    ("keyword_only", (1,), {"b": 1, "d": 2}),
+])
+def test_every_parameter_kind_binds_like_a_def(name, args, kwargs):
+    import _brelvo_probe
+
+    built, reference = getattr(_brelvo_probe, name), globals()[name]
+    assert outcome(built, args, kwargs) == outcome(reference, args, kwargs)
+    assert inspect.signature(built) == inspect.signature(reference)
+    assert (built.__defaults__, built.__kwdefaults__) == (reference.__defaults__, reference.__kwdefaults__)
+
+
+def test_nested_functions_keep_what_they_close_over():
+    import _brelvo_probe
+
+    value = object()
+    nested = _brelvo_probe.make_nested(value)
+    assert nested() is value
+    assert nested.__qualname__ == "make_nested.<locals>.nested"
+    del nested
+    assert sys.getrefcount(value) == 2

@@ -1,0 +1,85 @@
+// A test-only module: functions of every parameter kind, built with the
+// runtime, so the tests can bind calls against Python's own `def`s.
+#include "runtime/classes.hpp"
+
+namespace {
+
+struct ProbeState {
+    PyObject* function_type;
+};
+
+ProbeState& state_of(PyObject* module) { return *static_cast<ProbeState*>(PyModule_GetState(module)); }
+
+// Returns the bound values as a tuple, in parameter order.
+template <size_t N>
+py::Ref bound(py::Call& call) {
+    py::Ref values = py::Ref::steal(PyTuple_New(N));
+    for (size_t i = 0; i < N; ++i) PyTuple_SET_ITEM(values.get(), static_cast<Py_ssize_t>(i), call[i].ref().release());
+    return values;
+}
+
+const py::FunctionSpec everything_spec{
+    "everything",
+    "Binds every kind of parameter.",
+    {{"a", "int"},
+     {"b", nullptr, "2"},
+     {"args", "str", nullptr, py::Kind::VarPositional},
+     {"c", nullptr, nullptr, py::Kind::KeywordOnly},
+     {"d", "float", "4", py::Kind::KeywordOnly},
+     {"kwargs", nullptr, nullptr, py::Kind::VarKeyword}},
+    bound<6>,
+    "tuple",
+};
+
+const py::FunctionSpec keyword_only_spec{
+    "keyword_only",
+    nullptr,
+    {{"a"}, {"b", nullptr, nullptr, py::Kind::KeywordOnly}, {"c", nullptr, "3", py::Kind::KeywordOnly}},
+    bound<3>,
+};
+
+py::Ref first_captured(py::Call& call) { return call.captured(0).ref(); }
+
+const py::FunctionSpec nested_spec{"nested", nullptr, {}, first_captured};
+
+// make_closure(value): a nested function that returns `value`.
+py::Ref make_nested(py::Call& call) {
+    return py::make_closure(state_of(call.module()).function_type, call.module(), nested_spec,
+                            "make_nested.<locals>.nested", py::tuple(call[0]));
+}
+
+const py::FunctionSpec make_nested_spec{"make_nested", nullptr, {{"value"}}, make_nested};
+
+int exec_probe(PyObject* module) {
+    try {
+        state_of(module).function_type = py::make_function_type(module).release();
+        for (const py::FunctionSpec* spec : {&everything_spec, &keyword_only_spec, &make_nested_spec})
+            py::define_function(state_of(module).function_type, module, *spec);
+        return 0;
+    } catch (const py::Error&) {
+        return -1;
+    }
+}
+
+int traverse(PyObject* module, visitproc visit, void* arg) {
+    Py_VISIT(state_of(module).function_type);
+    return 0;
+}
+
+int clear(PyObject* module) {
+    Py_CLEAR(state_of(module).function_type);
+    return 0;
+}
+
+void free_probe(void* module) { clear(static_cast<PyObject*>(module)); }
+
+PyModuleDef_Slot slots[] = {{Py_mod_exec, reinterpret_cast<void*>(exec_probe)}, {0, nullptr}};
+
+PyModuleDef definition = {
+    PyModuleDef_HEAD_INIT, "_brelvo_probe", nullptr, sizeof(ProbeState), nullptr, slots, traverse, clear,
+    free_probe,
+};
+
+}  // namespace
+
+PyMODINIT_FUNC PyInit__brelvo_probe() { return PyModuleDef_Init(&definition); }
