@@ -1,5 +1,5 @@
 // simdesk._core: the desktop seen from Python. Two groups of builtins:
-//  - the pywin32-style calls (CamelCase), re-exported unchanged by the face
+//  - the Windows-module calls (CamelCase), re-exported unchanged by the face
 //    modules win32gui and win32api;
 //  - the scene calls (lower case), wrapped by the simdesk package, with which
 //    tests build a desktop and read it back.
@@ -67,7 +67,7 @@ Procs& procs() {
 
 // --- errors ------------------------------------------------------------------
 
-// What pywin32 raises for a handle that names no window.
+// What the Windows modules raise for a handle that names no window.
 [[noreturn]] void raise_invalid_handle(const char* function) {
     py::Ref error = py::import("pywintypes").attr("error");
     PyErr_SetObject(error, py::tuple(1400, function, "Invalid window handle.").get());
@@ -201,7 +201,7 @@ long long deliver(Hwnd hwnd, const Message& message) {
     return result.is_none() ? 0 : result.as_long();
 }
 
-// --- the pywin32-style calls ---------------------------------------------------
+// --- the Windows-module calls ------------------------------------------------------
 
 namespace face {
 
@@ -653,7 +653,7 @@ PyModuleDef_Slot slots[] = {
 PyModuleDef module_def = {
     PyModuleDef_HEAD_INIT,
     "simdesk._core",
-    "The simulated desktop's core: pywin32-style calls and the scene calls.",
+    "The simulated desktop's core: Windows-module calls and the scene calls.",
     0,
     methods,
     slots,

@@ -47,7 +47,7 @@ void relate(py::Borrowed relations, const Axis& axis, const Span& win, const Spa
 }
 
 py::Ref relation(py::Borrowed relations, const char* key) {
-    return py::Ref::borrow(py::check(PyDict_GetItemString(relations, key)));
+    return relations.item(py::string(key));
 }
 
 py::Ref relations_of(py::Borrowed win, py::Borrowed ele, py::Borrowed bias) {

@@ -12,9 +12,13 @@ namespace {
 // is taken as such a sequence already.
 py::Ref normalise_box(py::Borrowed bbox) {
     py::Ref type_name = py::Ref::steal(PyType_GetName(Py_TYPE(bbox.ptr())));
-    if (type_name.compare(py::string("Rect"), Py_EQ).truthy())
-        return py::tuple(bbox.attr("left"), bbox.attr("top"), bbox.attr("right"), bbox.attr("bottom"));
-    return bbox.ref();
+    if (!type_name.compare(py::string("Rect"), Py_EQ).truthy()) return bbox.ref();
+    // One statement per edge: the edges are read in this order.
+    py::Ref left = bbox.attr("left");
+    py::Ref top = bbox.attr("top");
+    py::Ref right = bbox.attr("right");
+    py::Ref bottom = bbox.attr("bottom");
+    return py::tuple(std::move(left), std::move(top), std::move(right), std::move(bottom));
 }
 
 enum class Along { Start, Middle, End };

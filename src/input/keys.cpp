@@ -142,7 +142,7 @@ py::Ref make_special_key_names(py::Borrowed keys) {
 void define_key_tables(const Definitions& d) {
     d.set("GlobalKeyNames", make_global_key_names());
     d.set("Keys", make_keys(d));
-    py::Borrowed keys = d.get("Keys");
+    py::Ref keys = d.get("Keys");
     d.set("CharacterCodes", make_character_codes(keys));
     d.set("SpecialKeyNames", make_special_key_names(keys));
 }

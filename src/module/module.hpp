@@ -26,9 +26,7 @@ class Definitions {
     py::ClassBuilder cls(const char* name, const char* doc) const {
         return py::ClassBuilder(state_of(module_).function_type, module_, name, doc);
     }
-    py::Borrowed get(const char* name) const {
-        return py::Borrowed(py::check(PyDict_GetItemString(PyModule_GetDict(module_), name)));
-    }
+    py::Ref get(const char* name) const { return py::Borrowed(module_).attr(name); }
     PyObject* module() const { return module_; }
 
   private:

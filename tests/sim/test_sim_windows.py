@@ -184,7 +184,7 @@ def test_window_longs_mirror_state_and_keep_what_is_set():
         lambda h: win32gui.PostMessage(h, c.WM_USER),
     ],
 )
-def test_unknown_handles_raise_the_pywin32_error(call):
+def test_unknown_handles_raise_the_windows_error(call):
     gone = simdesk.create_window(RECT)
     simdesk.destroy_window(gone)
     with pytest.raises(pywintypes.error) as caught:

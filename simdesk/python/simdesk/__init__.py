@@ -2,7 +2,7 @@
 
 The state (monitors, DPI, windows, Z-order, cursor, buttons, message queue)
 lives in the C++ core, process-global like the real desktop. The face modules
-(win32gui, win32api, win32con, win32ui, pywintypes) re-export its pywin32-style
+(win32gui, win32api, win32con, win32ui, pywintypes) re-export its Windows-module
 calls, and install() gives ctypes a ``windll`` whose user32/kernel32 are the core.
 
 This module is the scene API: tests build a desktop with it and read it back.
