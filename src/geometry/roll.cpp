@@ -1,7 +1,9 @@
 // Scrolling a window one wheel step at a time until an element lies inside
 // it vertically, or until more scrolling clearly will not help.
+#include <string>
+
 #include "geometry/geometry.hpp"
-#include "module/module.hpp"
+#include "platform/windows.hpp"
 
 namespace brelvo::geometry {
 namespace {
@@ -13,7 +15,7 @@ constexpr int still_scrolls_to_stop = 3;
 
 void wheel(py::Call& call, py::Borrowed win, const char* direction) {
     win.attr(direction)();
-    call.global("time").attr("sleep")(0.1);
+    windows::sleep(call, 0.1);
 }
 
 // The element's current rectangle; nothing when it has no on-screen

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "input/win32.hpp"
-#include "module/module.hpp"
+#include "platform/windows.hpp"
 
 namespace brelvo::win32 {
 namespace {
@@ -122,12 +122,10 @@ py::Ref scroll_wheel(py::Call& call) {
         x = halfway(left, right);
         y = halfway(top, bottom);
     }
-    py::Ref make_long = call.global("win32api").attr("MAKELONG");
-    py::Ref wparam = make_long(0, delta);
+    py::Ref wparam = windows::make_long(call, py::integer(0), delta);
     // The wheel message carries screen coordinates, not client ones.
-    py::Ref lparam = make_long(x, y);
-    call.global("win32api").attr("SendMessage")(self.attr("hwnd"), call.global("win32con").attr("WM_MOUSEWHEEL"),
-                                                std::move(wparam), std::move(lparam));
+    py::Ref lparam = windows::make_long(call, x, y);
+    windows::send_message(call, self, "WM_MOUSEWHEEL", std::move(wparam), std::move(lparam));
     return py::none();
 }
 

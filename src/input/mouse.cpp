@@ -1,11 +1,17 @@
 // Clicks, double clicks and hovers at a screen point: as window messages at
 // the matching client position, or as real cursor input.
 #include "input/win32.hpp"
-#include "module/module.hpp"
 #include "overlay/click_marker.hpp"
+#include "platform/windows.hpp"
 
 namespace brelvo::win32 {
 namespace {
+
+using windows::constant;
+using windows::make_long;
+using windows::mouse_event;
+using windows::screen_to_client;
+using windows::send_message;
 
 // What each button sends, by the win32con names of its values.
 struct Button {
@@ -31,26 +37,6 @@ const Button& choose_button(py::Borrowed button) {
     py::raise(PyExc_ValueError, "Invalid button");
 }
 
-py::Ref win32con(py::Call& call, const char* name) { return call.global("win32con").attr(name); }
-
-std::array<py::Ref, 2> screen_to_client(py::Call& call, py::Borrowed self, py::Borrowed x, py::Borrowed y) {
-    return py::unpack<2>(call.global("win32gui").attr("ScreenToClient")(self.attr("hwnd"), py::tuple(x, y)));
-}
-
-// A client position packed into one message argument.
-py::Ref make_long(py::Call& call, py::Borrowed low, py::Borrowed high) {
-    return call.global("win32api").attr("MAKELONG")(low, high);
-}
-
-void send_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam) {
-    call.global("win32api").attr("SendMessage")(self.attr("hwnd"), win32con(call, message), std::move(wparam),
-                                                std::move(lparam));
-}
-
-void mouse_event(py::Call& call, const char* flag, py::Borrowed dx, py::Borrowed dy) {
-    call.global("win32api").attr("mouse_event")(win32con(call, flag), dx, dy);
-}
-
 // Real input lands on whatever is under the cursor, so the window comes to
 // the front first, whether or not the caller asked for activation.
 void put_cursor_on(py::Call& call, py::Borrowed self, py::Borrowed x, py::Borrowed y) {
@@ -67,13 +53,13 @@ py::Ref click(py::Call& call) {
         const Button& row = choose_button(button);
         py::Ref zero = py::integer(0);
         mouse_event(call, row.press_flag, zero, zero);
-        call.global("time").attr("sleep")(0.05);
+        windows::sleep(call, 0.05);
         mouse_event(call, row.release_flag, zero, zero);
         return py::none();
     }
     auto [cx, cy] = screen_to_client(call, self, x, y);
     const Button& row = choose_button(button);
-    send_message(call, self, row.press_message, win32con(call, row.key_state), make_long(call, cx, cy));
+    send_message(call, self, row.press_message, constant(call, row.key_state), make_long(call, cx, cy));
     send_message(call, self, row.release_message, py::integer(0), make_long(call, cx, cy));
     return py::none();
 }
@@ -91,7 +77,7 @@ py::Ref double_click(py::Call& call) {
         return py::none();
     }
     auto [cx, cy] = screen_to_client(call, self, x, y);
-    send_message(call, self, "WM_LBUTTONDBLCLK", win32con(call, "MK_LBUTTON"), make_long(call, cx, cy));
+    send_message(call, self, "WM_LBUTTONDBLCLK", constant(call, "MK_LBUTTON"), make_long(call, cx, cy));
     return py::none();
 }
 
@@ -99,9 +85,8 @@ py::Ref double_click(py::Call& call) {
 py::Ref hover(py::Call& call) {
     py::Borrowed self = call[0];
     auto [cx, cy] = screen_to_client(call, self, call[1], call[2]);
-    py::Borrowed ctypes(state_of(call.module()).ctypes);
-    py::Ref post_message = ctypes.attr("windll").attr("user32").attr("PostMessageW");
-    post_message(self.attr("hwnd"), win32con(call, "WM_MOUSEMOVE"), 0, make_long(call, cx, cy));
+    py::Ref post_message = windows::user32(call).attr("PostMessageW");
+    post_message(self.attr("hwnd"), constant(call, "WM_MOUSEMOVE"), 0, make_long(call, cx, cy));
     return py::none();
 }
 

@@ -1,14 +1,14 @@
 // Screen geometry for the overlay: process DPI awareness and the rectangle of
 // the primary monitor or of the whole virtual screen.
 #include "module/module.hpp"
+#include "platform/windows.hpp"
 
 namespace brelvo {
 namespace {
 
 py::Ref set_dpi_aware(py::Call& call) {
-    py::Borrowed ctypes(state_of(call.module()).ctypes);
     // Best effort: a system without the call (or a failing one) stays unaware.
-    py::suppress(PyExc_Exception, [&] { ctypes.attr("windll").attr("user32").attr("SetProcessDPIAware")(); });
+    py::suppress(PyExc_Exception, [&] { windows::user32(call).attr("SetProcessDPIAware")(); });
     return py::none();
 }
 
