@@ -61,14 +61,11 @@ class Api {
     Ref attr(const char* name) const;
     Ref attr(PyObject* name) const;
     void set_attr(const char* name, PyObject* value) const;
-    bool has_attr(const char* name) const;
-    Ref item(Py_ssize_t index) const;
     Ref item(PyObject* key) const;
     bool truthy() const { return check(PyObject_IsTrue(ptr())) != 0; }
     bool is_none() const { return ptr() == Py_None; }
     long long as_long() const;
     double as_double() const;
-    Ref str() const;
     std::string_view utf8() const;  // valid while the object lives
 
     // Calls the object; arguments are converted with `py::arg` rules and may
@@ -277,21 +274,6 @@ void Api<Self>::set_attr(const char* name, PyObject* value) const {
     check(PyObject_SetAttrString(ptr(), name, value));
 }
 template <class Self>
-bool Api<Self>::has_attr(const char* name) const {
-    PyObject* value = PyObject_GetAttrString(ptr(), name);
-    if (value != nullptr) {
-        Py_DECREF(value);
-        return true;
-    }
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw Error{};
-    PyErr_Clear();
-    return false;
-}
-template <class Self>
-Ref Api<Self>::item(Py_ssize_t index) const {
-    return Ref::steal(PySequence_GetItem(ptr(), index));
-}
-template <class Self>
 Ref Api<Self>::item(PyObject* key) const {
     return Ref::steal(PyObject_GetItem(ptr(), key));
 }
@@ -306,10 +288,6 @@ double Api<Self>::as_double() const {
     double value = PyFloat_AsDouble(ptr());
     if (value == -1.0 && PyErr_Occurred()) throw Error{};
     return value;
-}
-template <class Self>
-Ref Api<Self>::str() const {
-    return Ref::steal(PyObject_Str(ptr()));
 }
 template <class Self>
 std::string_view Api<Self>::utf8() const {
