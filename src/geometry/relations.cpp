@@ -47,7 +47,7 @@ void relate(py::Borrowed relations, const Axis& axis, const Span& win, const Spa
 }
 
 py::Ref relation(py::Borrowed relations, const char* key) {
-    return relations.item(py::string(key));
+    return relations.item(py::name(key));
 }
 
 py::Ref relations_of(py::Borrowed win, py::Borrowed ele, py::Borrowed bias) {
@@ -85,7 +85,7 @@ py::Ref check_element_position(py::Call& call) { return relations_of(call[0], ca
 
 py::Ref is_element_in_window(py::Call& call) {
     py::Ref relations = call.global("CheckElementPosition")(call[0], call[1], call[2]);
-    return relations.item(py::string("ele_vertically_inside_win"));
+    return relations.item(py::name("ele_vertically_inside_win"));
 }
 
 constexpr const char* descriptions[][2] = {
@@ -104,11 +104,11 @@ constexpr const char* overlap_phrases[][2] = {
 py::Ref get_element_position_description(py::Call& call) {
     py::Ref relations = call.global("CheckElementPosition")(call[0], call[1], call[2]);
     for (const auto& [key, text] : descriptions)
-        if (relations.item(py::string(key)).truthy()) return py::string(text);
+        if (relations.item(py::name(key)).truthy()) return py::string(text);
     std::string sentence = "元素与窗口重叠";
     const char* separator = "，";
     for (const auto& [key, phrase] : overlap_phrases) {
-        if (!relations.item(py::string(key)).truthy()) continue;
+        if (!relations.item(py::name(key)).truthy()) continue;
         sentence += separator;
         sentence += phrase;
     }

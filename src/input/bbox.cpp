@@ -12,7 +12,7 @@ namespace {
 // is taken as such a sequence already.
 py::Ref normalise_box(py::Borrowed bbox) {
     py::Ref type_name = py::Ref::steal(PyType_GetName(Py_TYPE(bbox.ptr())));
-    if (!type_name.compare(py::string("Rect"), Py_EQ).truthy()) return bbox.ref();
+    if (!type_name.compare(py::name("Rect"), Py_EQ).truthy()) return bbox.ref();
     // One statement per edge: the edges are read in this order.
     py::Ref left = bbox.attr("left");
     py::Ref top = bbox.attr("top");
@@ -58,7 +58,7 @@ std::array<py::Ref, 2> point_in_box(py::Call& call, bool clicking) {
     py::Ref pos = call[2].attr("lower")();
     const Position* chosen = nullptr;
     for (const Position& position : positions) {
-        if (pos.compare(py::string(position.name), Py_EQ).truthy()) {
+        if (pos.compare(py::name(position.name), Py_EQ).truthy()) {
             chosen = &position;
             break;
         }

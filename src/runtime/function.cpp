@@ -164,7 +164,7 @@ void bind(const FunctionObject* fn, Ref* slots, PyObject* const* args, Py_ssize_
     for (size_t i = 0; i < spec.params.size(); ++i) {
         const Param& param = param_at(spec, i);
         if (param.kind != Kind::KeywordOnly || slots[i]) continue;
-        PyObject* value = fn->kwdefaults ? PyDict_GetItemString(fn->kwdefaults, param.name) : nullptr;
+        PyObject* value = fn->kwdefaults ? get_item(fn->kwdefaults, param.name) : nullptr;
         if (value)
             slots[i] = Ref::borrow(value);
         else
@@ -343,13 +343,13 @@ Ref build_signature(FunctionObject* fn) {
         if (param.kind == Kind::PositionalOrKeyword && index >= first_default && index < positional)
             default_value = PyTuple_GET_ITEM(fn->defaults, index - first_default);
         if (param.kind == Kind::KeywordOnly && fn->kwdefaults)
-            default_value = PyDict_GetItemString(fn->kwdefaults, param.name);
-        PyObject* annotation = fn->annotations ? PyDict_GetItemString(fn->annotations, param.name) : nullptr;
+            default_value = get_item(fn->kwdefaults, param.name);
+        PyObject* annotation = fn->annotations ? get_item(fn->annotations, param.name) : nullptr;
         append(parameters, parameter(param.name, std::move(kind), kw("default", default_value ? default_value : empty.get()),
                                      kw("annotation", annotation ? annotation : empty.get())));
         ++index;
     }
-    PyObject* returns = fn->annotations ? PyDict_GetItemString(fn->annotations, "return") : nullptr;
+    PyObject* returns = fn->annotations ? get_item(fn->annotations, "return") : nullptr;
     Ref signature_type = inspect.attr("Signature");
     return signature_type(std::move(parameters),
                           kw("return_annotation", returns ? returns : signature_type.attr("empty").get()));
@@ -422,8 +422,8 @@ Ref evaluate(PyObject* module, const char* expression) {
 
 Ref Call::global(const char* name) const {
     FunctionObject* fn = as_function(function_);
-    PyObject* value = PyDict_GetItemString(PyModule_GetDict(fn->module), name);
-    if (value == nullptr) value = PyDict_GetItemString(fn->builtins, name);
+    PyObject* value = get_item(PyModule_GetDict(fn->module), name);
+    if (value == nullptr) value = get_item(fn->builtins, name);
     if (value == nullptr) {
         PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
         throw Error{};

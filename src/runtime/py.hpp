@@ -11,6 +11,8 @@
 #include <Python.h>
 
 #include <array>
+#include <string>
+#include <unordered_map>
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
@@ -142,8 +144,29 @@ inline Ref floating(double value) { return Ref::steal(PyFloat_FromDouble(value))
 inline Ref string(std::string_view text) {
     return Ref::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
 }
-// An interned string, for attribute and keyword names.
-inline Ref name(const char* text) { return Ref::steal(PyUnicode_InternFromString(text)); }
+// The interned string of a name (an attribute, global, keyword or dict key),
+// made on first use and then found by its text without building a new string.
+// Interned strings are immortal and shared by the whole process, so this
+// table owns nothing and needs no module state; the GIL guards it.
+inline PyObject* name(const char* text) {
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    static std::unordered_map<std::string, PyObject*, Hash, std::equal_to<>> names;
+    std::string_view key(text);
+    if (auto found = names.find(key); found != names.end()) return found->second;
+    PyObject* interned = check(PyUnicode_InternFromString(text));
+    names.emplace(key, interned);
+    return interned;
+}
+
+// mapping[key], borrowed, or null when absent; raises only for a failing lookup.
+inline PyObject* get_item(PyObject* mapping, const char* key) {
+    PyObject* value = PyDict_GetItemWithError(mapping, name(key));
+    if (value == nullptr && PyErr_Occurred()) throw Error{};
+    return value;
+}
 inline Ref import(const char* module) { return Ref::steal(PyImport_ImportModule(module)); }
 
 // Conversion of C++ values into owned Python objects, used by calls and containers.
@@ -179,7 +202,7 @@ Ref tuple(Items&&... items) {
 
 inline Ref dict() { return Ref::steal(PyDict_New()); }
 inline void set_item(PyObject* mapping, const char* key, PyObject* value) {
-    check(PyDict_SetItemString(mapping, key, value));
+    check(PyDict_SetItem(mapping, name(key), value));
 }
 inline Ref list() { return Ref::steal(PyList_New(0)); }
 inline void append(PyObject* list, PyObject* value) { check(PyList_Append(list, value)); }
@@ -232,7 +255,7 @@ struct CallBuilder {
     void add(T&& value) {
         if constexpr (is_keyword<std::remove_cvref_t<T>>::value) {
             if (!kwnames) kwnames = Ref::steal(PyList_New(0));
-            append(kwnames.get(), name(value.name).get());
+            append(kwnames.get(), name(value.name));
             push(arg(std::forward<decltype(value.value)>(value.value)));
         } else {
             push(arg(std::forward<T>(value)));
@@ -263,7 +286,7 @@ Ref Api<Self>::operator()(Args&&... args) const {
 
 template <class Self>
 Ref Api<Self>::attr(const char* name) const {
-    return Ref::steal(PyObject_GetAttrString(ptr(), name));
+    return Ref::steal(PyObject_GetAttr(ptr(), py::name(name)));
 }
 template <class Self>
 Ref Api<Self>::attr(PyObject* name) const {
