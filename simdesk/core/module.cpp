@@ -70,7 +70,7 @@ Procs& procs() {
 // What the Windows modules raise for a handle that names no window.
 [[noreturn]] void raise_invalid_handle(const char* function) {
     py::Ref error = py::import("pywintypes").attr("error");
-    PyErr_SetObject(error, py::tuple(1400, function, "Invalid window handle.").get());
+    PyErr_SetObject(error, py::tuple({1400, function, "Invalid window handle."}).get());
     throw py::Error{};
 }
 
@@ -182,8 +182,8 @@ class Args {
     Py_ssize_t count_;
 };
 
-py::Ref rect_tuple(const Rect& r) { return py::tuple(r.left, r.top, r.right, r.bottom); }
-py::Ref point_tuple(Point p) { return py::tuple(p.x, p.y); }
+py::Ref rect_tuple(const Rect& r) { return py::tuple({r.left, r.top, r.right, r.bottom}); }
+py::Ref point_tuple(Point p) { return py::tuple({p.x, p.y}); }
 py::Ref flag(bool value) { return py::integer(value ? 1 : 0); }
 
 // --- delivery ----------------------------------------------------------------
@@ -197,7 +197,7 @@ long long deliver(Hwnd hwnd, const Message& message) {
     // Our own reference: the procedure may destroy its window while it runs.
     py::Ref proc = procs().get(hwnd);
     if (!proc) return 0;
-    py::Ref result = proc(hwnd, static_cast<long long>(message.msg), message.wparam, message.lparam);
+    py::Ref result = proc({hwnd, static_cast<long long>(message.msg), message.wparam, message.lparam});
     return result.is_none() ? 0 : result.as_long();
 }
 
@@ -498,7 +498,7 @@ py::Ref messages(PyObject* const* a, Py_ssize_t n) {
     const Window& w = known(args.hwnd(0));
     py::Ref result = py::list();
     for (const Message& m : w.log) {
-        py::append(result, py::tuple(static_cast<long long>(m.msg), m.wparam, m.lparam));
+        py::append(result, py::tuple({static_cast<long long>(m.msg), m.wparam, m.lparam}));
     }
     return result;
 }
@@ -632,7 +632,7 @@ PyMethodDef methods[] = {
 int exec(PyObject* module) noexcept {
     try {
         // Window procedures must go before the interpreter does (see Procs).
-        py::import("atexit").attr("register")(py::Borrowed(module).attr("_release_procs"));
+        py::import("atexit").attr("register")({py::Borrowed(module).attr("_release_procs")});
         return 0;
     } catch (const py::Error&) {
     } catch (const std::bad_alloc&) {

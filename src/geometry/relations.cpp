@@ -84,7 +84,7 @@ py::Ref relations_of(py::Borrowed win, py::Borrowed ele, py::Borrowed bias) {
 py::Ref check_element_position(py::Call& call) { return relations_of(call[0], call[1], call[2]); }
 
 py::Ref is_element_in_window(py::Call& call) {
-    py::Ref relations = call.global("CheckElementPosition")(call[0], call[1], call[2]);
+    py::Ref relations = call.global("CheckElementPosition")({call[0], call[1], call[2]});
     return relations.item(py::name("ele_vertically_inside_win"));
 }
 
@@ -102,7 +102,7 @@ constexpr const char* overlap_phrases[][2] = {
 };
 
 py::Ref get_element_position_description(py::Call& call) {
-    py::Ref relations = call.global("CheckElementPosition")(call[0], call[1], call[2]);
+    py::Ref relations = call.global("CheckElementPosition")({call[0], call[1], call[2]});
     for (const auto& [key, text] : descriptions)
         if (relations.item(py::name(key)).truthy()) return py::string(text);
     std::string sentence = "元素与窗口重叠";

@@ -45,7 +45,7 @@ py::Ref roll_into_view(py::Call& call) {
     int attempt = 0;
     int still_scrolls = 0;
     while (attempt < max_attempts) {
-        if (!ele.attr("Exists")(0).truthy()) break;
+        if (!ele.attr("Exists")({0}).truthy()) break;
         py::Ref rect = current_rectangle(ele);
         if (!rect) break;
         py::Ref current_top;
@@ -86,8 +86,8 @@ py::Ref roll_into_view(py::Call& call) {
         ++attempt;
     }
     if (attempt >= max_attempts) {
-        call.global("print")(py::string("Warning: 滚动操作达到最大尝试次数(" + std::to_string(max_attempts) +
-                                        ")，可能元素无法完全滚动到视图内"));
+        call.global("print")({py::string("Warning: 滚动操作达到最大尝试次数(" + std::to_string(max_attempts) +
+                                        ")，可能元素无法完全滚动到视图内")});
     }
     return py::none();
 }

@@ -18,7 +18,7 @@ py::Ref normalise_box(py::Borrowed bbox) {
     py::Ref top = bbox.attr("top");
     py::Ref right = bbox.attr("right");
     py::Ref bottom = bbox.attr("bottom");
-    return py::tuple(std::move(left), std::move(top), std::move(right), std::move(bottom));
+    return py::tuple({std::move(left), std::move(top), std::move(right), std::move(bottom)});
 }
 
 enum class Along { Start, Middle, End };
@@ -75,7 +75,7 @@ std::array<py::Ref, 2> point_in_box(py::Call& call, bool clicking) {
 
 py::Ref hover_by_bbox(py::Call& call) {
     auto [x, y] = point_in_box(call, false);
-    call[0].attr("hover")(x, y);
+    call[0].attr("hover")({x, y});
     return py::none();
 }
 
@@ -83,9 +83,9 @@ py::Ref click_by_bbox(py::Call& call) {
     auto [x, y] = point_in_box(call, true);
     py::Borrowed self = call[0], button = call[3], activate = call[7], move = call[8];
     if (call[4].truthy())
-        self.attr("double_click")(x, y, activate, py::kw("move", move));
+        self.attr("double_click")({x, y, activate, py::kw("move", move)});
     else
-        self.attr("click")(x, y, button, activate, py::kw("move", move));
+        self.attr("click")({x, y, button, activate, py::kw("move", move)});
     return py::none();
 }
 

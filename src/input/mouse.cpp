@@ -41,7 +41,7 @@ const Button& choose_button(py::Borrowed button) {
 // the front first, whether or not the caller asked for activation.
 void put_cursor_on(py::Call& call, py::Borrowed self, py::Borrowed x, py::Borrowed y) {
     self.attr("activate")();
-    call.global("win32api").attr("SetCursorPos")(py::tuple(x, y));
+    call.global("win32api").attr("SetCursorPos")({py::tuple({x, y})});
 }
 
 py::Ref click(py::Call& call) {
@@ -86,7 +86,7 @@ py::Ref hover(py::Call& call) {
     py::Borrowed self = call[0];
     auto [cx, cy] = screen_to_client(call, self, call[1], call[2]);
     py::Ref post_message = windows::user32(call).attr("PostMessageW");
-    post_message(self.attr("hwnd"), constant(call, "WM_MOUSEMOVE"), 0, make_long(call, cx, cy));
+    post_message({self.attr("hwnd"), constant(call, "WM_MOUSEMOVE"), 0, make_long(call, cx, cy)});
     return py::none();
 }
 

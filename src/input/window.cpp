@@ -14,9 +14,9 @@ py::Ref bind_window(py::Call& call) {
 // band again keeps it from staying on top afterwards.
 py::Ref bring_to_front(py::Call& call) {
     py::Borrowed self = call[0];
-    call.global("win32gui").attr("ShowWindow")(self.attr("hwnd"), 1);
-    call.global("win32gui").attr("SetWindowPos")(self.attr("hwnd"), -1, 0, 0, 0, 0, 3);
-    call.global("win32gui").attr("SetWindowPos")(self.attr("hwnd"), -2, 0, 0, 0, 0, 3);
+    call.global("win32gui").attr("ShowWindow")({self.attr("hwnd"), 1});
+    call.global("win32gui").attr("SetWindowPos")({self.attr("hwnd"), -1, 0, 0, 0, 0, 3});
+    call.global("win32gui").attr("SetWindowPos")({self.attr("hwnd"), -2, 0, 0, 0, 0, 3});
     return py::none();
 }
 

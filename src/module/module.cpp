@@ -30,7 +30,7 @@ void import_library_modules(const Definitions& d) {
 }
 
 void import_image(const Definitions& d) {
-    py::Ref fromlist = py::tuple("Image");
+    py::Ref fromlist = py::tuple({"Image"});
     py::Ref package = py::Ref::steal(PyImport_ImportModuleLevel("PIL", nullptr, nullptr, fromlist, 0));
     d.set("Image", package.attr("Image"));
 }

@@ -14,18 +14,18 @@ py::Ref set_dpi_aware(py::Call& call) {
 
 py::Ref get_screen_rect(py::Call& call) {
     auto metric = [&](const char* index) {
-        return call.global("user32").attr("GetSystemMetrics")(call.global(index));
+        return call.global("user32").attr("GetSystemMetrics")({call.global(index)});
     };
     if (call[0].truthy()) {
         py::Ref x = metric("SM_XVIRTUALSCREEN");
         py::Ref y = metric("SM_YVIRTUALSCREEN");
         py::Ref w = metric("SM_CXVIRTUALSCREEN");
         py::Ref h = metric("SM_CYVIRTUALSCREEN");
-        return py::tuple(std::move(x), std::move(y), std::move(w), std::move(h));
+        return py::tuple({std::move(x), std::move(y), std::move(w), std::move(h)});
     }
     py::Ref w = metric("SM_CXSCREEN");
     py::Ref h = metric("SM_CYSCREEN");
-    return py::tuple(0, 0, std::move(w), std::move(h));
+    return py::tuple({0, 0, std::move(w), std::move(h)});
 }
 
 const py::FunctionSpec set_dpi_aware_spec{"_set_dpi_aware", nullptr, {}, set_dpi_aware};

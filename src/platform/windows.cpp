@@ -12,22 +12,22 @@ py::Ref user32(py::Call& call) {
 }
 
 std::array<py::Ref, 2> screen_to_client(py::Call& call, py::Borrowed self, py::Borrowed x, py::Borrowed y) {
-    return py::unpack<2>(call.global("win32gui").attr("ScreenToClient")(self.attr("hwnd"), py::tuple(x, y)));
+    return py::unpack<2>(call.global("win32gui").attr("ScreenToClient")({self.attr("hwnd"), py::tuple({x, y})}));
 }
 
 py::Ref make_long(py::Call& call, py::Borrowed low, py::Borrowed high) {
-    return call.global("win32api").attr("MAKELONG")(low, high);
+    return call.global("win32api").attr("MAKELONG")({low, high});
 }
 
 void send_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam) {
-    call.global("win32api").attr("SendMessage")(self.attr("hwnd"), constant(call, message), std::move(wparam),
-                                                std::move(lparam));
+    call.global("win32api").attr("SendMessage")({self.attr("hwnd"), constant(call, message), std::move(wparam),
+                                                std::move(lparam)});
 }
 
 void mouse_event(py::Call& call, const char* flag, py::Borrowed dx, py::Borrowed dy) {
-    call.global("win32api").attr("mouse_event")(constant(call, flag), dx, dy);
+    call.global("win32api").attr("mouse_event")({constant(call, flag), dx, dy});
 }
 
-void sleep(py::Call& call, double seconds) { call.global("time").attr("sleep")(seconds); }
+void sleep(py::Call& call, double seconds) { call.global("time").attr("sleep")({seconds}); }
 
 }  // namespace brelvo::windows

@@ -22,7 +22,7 @@ ClassBuilder& ClassBuilder::classmethod(const FunctionSpec& spec) {
 
 ClassBuilder& ClassBuilder::property(const FunctionSpec& spec) {
     Ref property_type = Ref::borrow(reinterpret_cast<PyObject*>(&PyProperty_Type));
-    return value(spec.name, property_type(function(spec)));
+    return value(spec.name, property_type({function(spec)}));
 }
 
 ClassBuilder& ClassBuilder::value(const char* name, Ref value) {
@@ -41,7 +41,7 @@ ClassBuilder& ClassBuilder::annotation(const char* name, const char* expression)
 
 Ref ClassBuilder::build(Ref bases) {
     Ref type = Ref::borrow(reinterpret_cast<PyObject*>(&PyType_Type));
-    return type(string(name_), std::move(bases), std::move(namespace_));
+    return type({string(name_), std::move(bases), std::move(namespace_)});
 }
 
 void define_function(PyObject* function_type, PyObject* module, const FunctionSpec& spec) {

@@ -345,14 +345,14 @@ Ref build_signature(FunctionObject* fn) {
         if (param.kind == Kind::KeywordOnly && fn->kwdefaults)
             default_value = get_item(fn->kwdefaults, param.name);
         PyObject* annotation = fn->annotations ? get_item(fn->annotations, param.name) : nullptr;
-        append(parameters, parameter(param.name, std::move(kind), kw("default", default_value ? default_value : empty.get()),
-                                     kw("annotation", annotation ? annotation : empty.get())));
+        append(parameters, parameter({param.name, std::move(kind), kw("default", default_value ? default_value : empty.get()),
+                                      kw("annotation", annotation ? annotation : empty.get())}));
         ++index;
     }
     PyObject* returns = fn->annotations ? get_item(fn->annotations, "return") : nullptr;
     Ref signature_type = inspect.attr("Signature");
-    return signature_type(std::move(parameters),
-                          kw("return_annotation", returns ? returns : signature_type.attr("empty").get()));
+    return signature_type({std::move(parameters),
+                           kw("return_annotation", returns ? returns : signature_type.attr("empty").get())});
 }
 
 PyObject* get_signature(PyObject* self, void*) {

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace py {
@@ -41,6 +42,7 @@ inline int check(int result) {
 
 class Ref;
 class Borrowed;
+class Arg;
 
 // Runs `body`; a Python exception that is an instance of `type` is discarded,
 // any other propagates. Returns whether `body` completed.
@@ -70,10 +72,9 @@ class Api {
     double as_double() const;
     std::string_view utf8() const;  // valid while the object lives
 
-    // Calls the object; arguments are converted with `py::arg` rules and may
-    // include `py::kw("name", value)` for keyword arguments.
-    template <class... Args>
-    Ref operator()(Args&&... args) const;
+    // Calls the object: `f()`, `f({a, b, py::kw("name", value)})`. Arguments
+    // are converted with `py::arg` rules and evaluated left to right.
+    Ref operator()(std::initializer_list<Arg> args = {}) const;
 
     // Python's binary operators, with Python's semantics (any object types).
     // Named rather than overloaded: the implicit PyObject* conversion would make
@@ -181,7 +182,7 @@ inline Ref arg(long long value) { return integer(value); }
 inline Ref arg(double value) { return floating(value); }
 inline Ref arg(const char* value) { return string(value); }
 
-// A keyword argument of a call: `f(x, py::kw("fill", "red"))`.
+// A keyword argument of a call: `f({x, py::kw("fill", "red")})`.
 template <class T>
 struct Keyword {
     const char* name;
@@ -192,11 +193,32 @@ Keyword<T> kw(const char* name, T&& value) {
     return {name, std::forward<T>(value)};
 }
 
-template <class... Items>
-Ref tuple(Items&&... items) {
-    Ref result = Ref::steal(PyTuple_New(sizeof...(Items)));
+// One item of a braced argument list. Calls and tuples take their items as
+// `{a, b, c}`: C++ evaluates a braced list left to right, as Python evaluates
+// a call's arguments, while a plain argument list has no order at all.
+class Arg {
+  public:
+    template <class T>
+        requires(!std::is_same_v<std::remove_cvref_t<T>, Arg>)
+    Arg(T&& value) : value_(arg(std::forward<T>(value))) {}  // NOLINT: implicit by design
+    template <class T>
+    Arg(Keyword<T>&& keyword) : value_(arg(std::forward<T>(keyword.value))), keyword_(keyword.name) {}  // NOLINT
+
+    // The list hands out const items; taking the value leaves the item empty.
+    Ref take() const { return std::move(value_); }
+    const char* keyword() const { return keyword_; }
+
+  private:
+    mutable Ref value_;
+    const char* keyword_ = nullptr;
+};
+using Args = std::initializer_list<Arg>;
+
+// `(a, b, c)`
+inline Ref tuple(Args items = {}) {
+    Ref result = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(items.size())));
     Py_ssize_t index = 0;
-    ((PyTuple_SET_ITEM(result.get(), index++, arg(std::forward<Items>(items)).release())), ...);
+    for (const Arg& item : items) PyTuple_SET_ITEM(result.get(), index++, item.take().release());
     return result;
 }
 
@@ -239,49 +261,29 @@ std::array<Ref, N> unpack(PyObject* value) {
 
 // --- implementation of Api -------------------------------------------------
 
-namespace detail {
-template <class T>
-struct is_keyword : std::false_type {};
-template <class T>
-struct is_keyword<Keyword<T>> : std::true_type {};
-
-struct CallBuilder {
-    PyObject* values[16];
-    Py_ssize_t count = 0;
-    Ref kwnames;
-    Ref owned[16];
-
-    template <class T>
-    void add(T&& value) {
-        if constexpr (is_keyword<std::remove_cvref_t<T>>::value) {
-            if (!kwnames) kwnames = Ref::steal(PyList_New(0));
-            append(kwnames.get(), name(value.name));
-            push(arg(std::forward<decltype(value.value)>(value.value)));
-        } else {
-            push(arg(std::forward<T>(value)));
-        }
-    }
-    void push(Ref&& value) {
-        values[count] = value.get();
-        owned[count++] = std::move(value);
-    }
-};
-}  // namespace detail
-
 template <class Self>
-template <class... Args>
-Ref Api<Self>::operator()(Args&&... args) const {
-    static_assert(sizeof...(Args) <= 16, "calls take at most 16 arguments");
-    detail::CallBuilder call;
-    (call.add(std::forward<Args>(args)), ...);
-    Ref names;
-    Py_ssize_t keywords = 0;
-    if (call.kwnames) {
-        names = Ref::steal(PyList_AsTuple(call.kwnames.get()));
-        keywords = PyTuple_GET_SIZE(names.get());
+Ref Api<Self>::operator()(std::initializer_list<Arg> args) const {
+    constexpr size_t max_args = 16;
+    if (args.size() > max_args) raise(PyExc_SystemError, "calls take at most 16 arguments");
+    PyObject* values[max_args];
+    Ref owned[max_args];
+    PyObject* names[max_args];
+    size_t count = 0, keywords = 0;
+    // Positional arguments first, then keywords, each group in written order.
+    for (const Arg& item : args)
+        if (!item.keyword()) owned[count++] = item.take();
+    for (const Arg& item : args)
+        if (item.keyword()) {
+            names[keywords++] = name(item.keyword());
+            owned[count++] = item.take();
+        }
+    for (size_t i = 0; i < count; ++i) values[i] = owned[i].get();
+    Ref kwnames;
+    if (keywords) {
+        kwnames = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(keywords)));
+        for (size_t i = 0; i < keywords; ++i) PyTuple_SET_ITEM(kwnames.get(), i, Py_NewRef(names[i]));
     }
-    return Ref::steal(PyObject_Vectorcall(ptr(), call.values,
-                                          static_cast<size_t>(call.count - keywords), names.get()));
+    return Ref::steal(PyObject_Vectorcall(ptr(), values, count - keywords, kwnames.get()));
 }
 
 template <class Self>

@@ -45,7 +45,7 @@ const py::FunctionSpec nested_spec{"nested", nullptr, {}, first_captured};
 // make_closure(value): a nested function that returns `value`.
 py::Ref make_nested(py::Call& call) {
     return py::make_closure(state_of(call.module()).function_type, call.module(), nested_spec,
-                            "make_nested.<locals>.nested", py::tuple(call[0]));
+                            "make_nested.<locals>.nested", py::tuple({call[0]}));
 }
 
 const py::FunctionSpec make_nested_spec{"make_nested", nullptr, {{"value"}}, make_nested};
