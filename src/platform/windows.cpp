@@ -20,8 +20,7 @@ py::Ref make_long(py::Call& call, py::Borrowed low, py::Borrowed high) {
 }
 
 py::Partial send_message(py::Call& call, py::Borrowed self, const char* message) {
-    py::Ref send = call.global("win32api").attr("SendMessage");
-    return py::Partial(std::move(send), {self.attr("hwnd"), constant(call, message)});
+    return py::Partial({call.global("win32api").attr("SendMessage"), self.attr("hwnd"), constant(call, message)});
 }
 
 void mouse_event(py::Call& call, const char* flag, py::Borrowed dx, py::Borrowed dy) {

@@ -293,17 +293,20 @@ inline Ref invoke(PyObject* callable, const Ref* leading, size_t leading_count, 
     return Ref::steal(PyObject_Vectorcall(callable, values, count - keywords, kwnames.get()));
 }
 
-// A callee with its first arguments already read; calling it supplies the
-// rest: `send_message(call, self, "WM_CHAR")({code, 0})`. Python reads a
-// call's callee, then its arguments left to right; C++ sequences the callee
-// expression before a braced argument list, so the order holds by
-// construction. Build the callee and the leading arguments in separate
-// statements, or in one braced list.
+// A callee with its first arguments already read, for helpers that own the
+// start of a call and leave the rest to their caller:
+// `send_message(call, self, "WM_CHAR")({code, 0})`. Python reads a call's
+// callee, then its arguments left to right. Both parts are braced lists, and
+// C++ sequences the expression before a call's argument list, so the order
+// holds by construction: `py::Partial({callee, first, second})({third})`.
 class Partial {
   public:
-    Partial(Ref callee, Args leading) : callee_(std::move(callee)) {
-        if (leading.size() > max_leading) raise(PyExc_SystemError, "too many leading arguments");
-        for (const Arg& item : leading) leading_[count_++] = item.take();
+    explicit Partial(Args callee_then_leading) {
+        if (callee_then_leading.size() == 0 || callee_then_leading.size() > 1 + max_leading)
+            raise(PyExc_SystemError, "a partial call takes a callee and at most 4 leading arguments");
+        const Arg* item = callee_then_leading.begin();
+        callee_ = item->take();
+        for (++item; item != callee_then_leading.end(); ++item) leading_[count_++] = item->take();
     }
     Ref operator()(Args rest = {}) const { return invoke(callee_, leading_, count_, rest); }
 
