@@ -13,7 +13,9 @@ Ratios below 1.0 mean brelvo is faster than the Python twin; `vs floor` is
 brelvo's time over the floor's for calls that are mostly platform calls.
 Last, the time `import brelvo` takes beyond importing its dependencies.
 
-    .venv/bin/python bench/calls.py
+    .venv/bin/python bench/calls.py [PART_OF_A_NAME ...]
+
+Naming parts of call names times only those rows (and skips the import).
 """
 
 import ctypes
@@ -169,17 +171,21 @@ def import_time(runs=15):
     return min(times), statistics.median(times)
 
 
-def main():
+def main(only=()):
     install_platform()
     print(f"{'call':<32} {'brelvo':>9} {'python':>9} {'floor':>9} {'vs python':>10} {'vs floor':>9}")
     for name, ours, twin, floor in rows():
+        if only and not any(part in name for part in only):
+            continue
         ours_time, twin_time, floor_time = measure((ours, twin, floor))
         versus_floor = f"{ours_time / floor_time:>9.2f}" if floor is not nothing else f"{'-':>9}"
         print(f"{name:<32} {ours_time * 1e6:>7.3f}us {twin_time * 1e6:>7.3f}us {floor_time * 1e6:>7.3f}us "
               f"{ours_time / twin_time:>10.2f} {versus_floor}")
+    if only:
+        return
     best, median = import_time()
     print(f"\nimport brelvo beyond its dependencies: {best * 1e3:.2f} ms best, {median * 1e3:.2f} ms median")
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1:])

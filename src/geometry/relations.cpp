@@ -14,40 +14,34 @@ py::Ref both(py::Ref first, Second&& second) {
     return second();
 }
 
-// The relations along one axis, by their keys; "start" is top or left.
-struct Axis {
-    const char* ele_start_before_win_start;
-    const char* ele_end_after_win_end;
-    const char* ele_completely_before_win;
-    const char* ele_completely_after_win;
-    const char* ele_inside_win;
-    const char* win_inside_ele;
-};
-
-constexpr Axis vertical{"ele_top_above_win_top",    "ele_bottom_below_win_bottom", "ele_completely_above_win",
-                        "ele_completely_below_win", "ele_vertically_inside_win",   "win_vertically_inside_ele"};
-constexpr Axis horizontal{"ele_left_before_win_left",    "ele_right_after_win_right",
-                          "ele_completely_left_of_win",  "ele_completely_right_of_win",
-                          "ele_horizontally_inside_win", "win_horizontally_inside_ele"};
-
 struct Span {
     py::Ref start;
     py::Ref end;
 };
 
-void relate(py::Borrowed relations, const Axis& axis, const Span& win, const Span& ele) {
-    py::set_item(relations, axis.ele_start_before_win_start, ele.start.compare(win.start, Py_LT));
-    py::set_item(relations, axis.ele_end_after_win_end, ele.end.compare(win.end, Py_GT));
-    py::set_item(relations, axis.ele_completely_before_win, ele.end.compare(win.start, Py_LE));
-    py::set_item(relations, axis.ele_completely_after_win, ele.start.compare(win.end, Py_GE));
-    py::set_item(relations, axis.ele_inside_win,
-                 both(win.start.compare(ele.start, Py_LE), [&] { return ele.end.compare(win.end, Py_LE); }));
-    py::set_item(relations, axis.win_inside_ele,
-                 both(ele.start.compare(win.start, Py_LE), [&] { return win.end.compare(ele.end, Py_LE); }));
-}
+// The relations along one axis, in the order the result lists them; "start"
+// is top or left.
+struct Relations {
+    py::Ref ele_start_before_win_start;
+    py::Ref ele_end_after_win_end;
+    py::Ref ele_completely_before_win;
+    py::Ref ele_completely_after_win;
+    py::Ref ele_inside_win;
+    py::Ref win_inside_ele;
 
-py::Ref relation(py::Borrowed relations, const char* key) {
-    return relations.item(py::name(key));
+    // `not (ele_completely_before_win or ele_completely_after_win)`
+    bool overlap() const { return !(ele_completely_before_win.truthy() || ele_completely_after_win.truthy()); }
+};
+
+Relations relate(const Span& win, const Span& ele) {
+    return {
+        ele.start.compare(win.start, Py_LT),
+        ele.end.compare(win.end, Py_GT),
+        ele.end.compare(win.start, Py_LE),
+        ele.start.compare(win.end, Py_GE),
+        both(win.start.compare(ele.start, Py_LE), [&] { return ele.end.compare(win.end, Py_LE); }),
+        both(ele.start.compare(win.start, Py_LE), [&] { return win.end.compare(ele.end, Py_LE); }),
+    };
 }
 
 py::Ref relations_of(py::Borrowed win, py::Borrowed ele, py::Borrowed bias) {
@@ -59,26 +53,29 @@ py::Ref relations_of(py::Borrowed win, py::Borrowed ele, py::Borrowed bias) {
     py::Ref ele_top = ele_rect.attr("top"), ele_bottom = ele_rect.attr("bottom");
     py::Ref ele_left = ele_rect.attr("left"), ele_right = ele_rect.attr("right");
 
-    py::Ref relations = py::dict();
-    relate(relations, vertical, {std::move(win_top), std::move(win_bottom)},
-           {std::move(ele_top), std::move(ele_bottom)});
-    relate(relations, horizontal, {std::move(win_left), std::move(win_right)},
-           {std::move(ele_left), std::move(ele_right)});
-    auto inside = [&](const char* along_y, const char* along_x) {
-        return both(relation(relations, along_y), [&] { return relation(relations, along_x); });
-    };
-    auto overlaps = [&](const Axis& axis) {
-        return !(relation(relations, axis.ele_completely_before_win).truthy() ||
-                 relation(relations, axis.ele_completely_after_win).truthy());
-    };
-    py::set_item(relations, "ele_completely_inside_win",
-                 inside(vertical.ele_inside_win, horizontal.ele_inside_win));
-    py::set_item(relations, "win_completely_inside_ele",
-                 inside(vertical.win_inside_ele, horizontal.win_inside_ele));
-    bool overlap = overlaps(vertical) && overlaps(horizontal);
-    py::set_item(relations, "ele_and_win_overlap", py::boolean(overlap));
-    py::set_item(relations, "ele_and_win_separate", py::boolean(!overlap));
-    return relations;
+    Relations v = relate({std::move(win_top), std::move(win_bottom)}, {std::move(ele_top), std::move(ele_bottom)});
+    Relations h = relate({std::move(win_left), std::move(win_right)}, {std::move(ele_left), std::move(ele_right)});
+    py::Ref ele_completely_inside_win = both(v.ele_inside_win.ref(), [&] { return h.ele_inside_win.ref(); });
+    py::Ref win_completely_inside_ele = both(v.win_inside_ele.ref(), [&] { return h.win_inside_ele.ref(); });
+    bool overlap = v.overlap() && h.overlap();
+    return py::dict({
+        {"ele_top_above_win_top", v.ele_start_before_win_start},
+        {"ele_bottom_below_win_bottom", v.ele_end_after_win_end},
+        {"ele_completely_above_win", v.ele_completely_before_win},
+        {"ele_completely_below_win", v.ele_completely_after_win},
+        {"ele_vertically_inside_win", v.ele_inside_win},
+        {"win_vertically_inside_ele", v.win_inside_ele},
+        {"ele_left_before_win_left", h.ele_start_before_win_start},
+        {"ele_right_after_win_right", h.ele_end_after_win_end},
+        {"ele_completely_left_of_win", h.ele_completely_before_win},
+        {"ele_completely_right_of_win", h.ele_completely_after_win},
+        {"ele_horizontally_inside_win", h.ele_inside_win},
+        {"win_horizontally_inside_ele", h.win_inside_ele},
+        {"ele_completely_inside_win", ele_completely_inside_win},
+        {"win_completely_inside_ele", win_completely_inside_ele},
+        {"ele_and_win_overlap", overlap},
+        {"ele_and_win_separate", !overlap},
+    });
 }
 
 py::Ref check_element_position(py::Call& call) { return relations_of(call[0], call[1], call[2]); }
@@ -88,13 +85,19 @@ py::Ref is_element_in_window(py::Call& call) {
     return relations.item(py::name("ele_vertically_inside_win"));
 }
 
-constexpr const char* descriptions[][2] = {
+constexpr struct {
+    py::Name key;
+    const char* text;
+} descriptions[] = {
     {"ele_completely_inside_win", "元素完全在窗口内部"},  {"win_completely_inside_ele", "窗口完全在元素内部"},
     {"ele_completely_above_win", "元素完全在窗口上方"},   {"ele_completely_below_win", "元素完全在窗口下方"},
     {"ele_completely_left_of_win", "元素完全在窗口左侧"}, {"ele_completely_right_of_win", "元素完全在窗口右侧"},
 };
 
-constexpr const char* overlap_phrases[][2] = {
+constexpr struct {
+    py::Name key;
+    const char* phrase;
+} overlap_phrases[] = {
     {"ele_top_above_win_top", "元素顶部高于窗口顶部"},
     {"ele_bottom_below_win_bottom", "元素底部低于窗口底部"},
     {"ele_left_before_win_left", "元素左边超出窗口左边"},

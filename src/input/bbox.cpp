@@ -24,7 +24,7 @@ py::Ref normalise_box(py::Borrowed bbox) {
 enum class Along { Start, Middle, End };
 
 struct Position {
-    const char* name;
+    py::Name name;
     Along x;
     Along y;
     bool clickable;

@@ -15,12 +15,12 @@ using windows::send_message;
 
 // What each button sends, by the win32con names of its values.
 struct Button {
-    const char* name;
-    const char* press_flag;
-    const char* release_flag;
-    const char* press_message;
-    const char* key_state;
-    const char* release_message;
+    py::Name name;
+    py::Name press_flag;
+    py::Name release_flag;
+    py::Name press_message;
+    py::Name key_state;
+    py::Name release_message;
 };
 
 constexpr Button buttons[] = {

@@ -4,7 +4,7 @@
 
 namespace brelvo::windows {
 
-py::Ref constant(py::Call& call, const char* name) { return call.global("win32con").attr(name); }
+py::Ref constant(py::Call& call, py::Name name) { return call.global("win32con").attr(name); }
 
 py::Ref user32(py::Call& call) {
     py::Ref ctypes = py::state_value(state_of(call.module()).ctypes);
@@ -19,11 +19,11 @@ py::Ref make_long(py::Call& call, py::Borrowed low, py::Borrowed high) {
     return call.global("win32api").attr("MAKELONG")({low, high});
 }
 
-py::Partial send_message(py::Call& call, py::Borrowed self, const char* message) {
+py::Partial send_message(py::Call& call, py::Borrowed self, py::Name message) {
     return py::Partial({call.global("win32api").attr("SendMessage"), self.attr("hwnd"), constant(call, message)});
 }
 
-void mouse_event(py::Call& call, const char* flag, py::Borrowed dx, py::Borrowed dy) {
+void mouse_event(py::Call& call, py::Name flag, py::Borrowed dx, py::Borrowed dy) {
     call.global("win32api").attr("mouse_event")({constant(call, flag), dx, dy});
 }
 

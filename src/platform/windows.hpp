@@ -11,7 +11,7 @@
 namespace brelvo::windows {
 
 // win32con.<name>
-py::Ref constant(py::Call& call, const char* name);
+py::Ref constant(py::Call& call, py::Name name);
 
 // ctypes.windll.user32, through the module's own ctypes.
 py::Ref user32(py::Call& call);
@@ -26,10 +26,10 @@ py::Ref make_long(py::Call& call, py::Borrowed low, py::Borrowed high);
 // order; the call supplies wparam and lparam, evaluated after them as Python
 // evaluates them: `send_message(call, self, "WM_CHAR")({code, 0})`. Returns
 // once the window has handled the message.
-py::Partial send_message(py::Call& call, py::Borrowed self, const char* message);
+py::Partial send_message(py::Call& call, py::Borrowed self, py::Name message);
 
 // win32api.mouse_event(win32con.<flag>, dx, dy): system-wide button input.
-void mouse_event(py::Call& call, const char* flag, py::Borrowed dx, py::Borrowed dy);
+void mouse_event(py::Call& call, py::Name flag, py::Borrowed dx, py::Borrowed dy);
 
 // time.sleep(seconds)
 void sleep(py::Call& call, double seconds);

@@ -12,6 +12,13 @@ namespace {
 
 constexpr size_t max_params = 16;
 
+struct Shape {
+    size_t positional = 0;  // positional-or-keyword parameters, all first
+    int varargs = -1;       // index of *args, or -1
+    int varkw = -1;         // index of **kwargs, or -1
+    bool keyword_only = false;
+};
+
 // The object layout. Fields are plain pointers managed by the GC slots below,
 // as the interpreter's own objects are.
 struct FunctionObject {
@@ -32,17 +39,14 @@ struct FunctionObject {
     PyObject* weakrefs;
     PyObject* signature;    // an assigned __signature__, or null: built at each request
     PyObject* captures;     // tuple of closed-over values, or null
+    // Fixed by the declaration, worked out once when the function is made.
+    Shape shape;
+    PyObject* param_names[max_params];  // interned: immortal
 };
 
 FunctionObject* as_function(PyObject* self) { return reinterpret_cast<FunctionObject*>(self); }
 
 // --- argument binding, after CPython's own for Python functions -------------
-
-struct Shape {
-    size_t positional = 0;  // positional-or-keyword parameters, all first
-    int varargs = -1;       // index of *args, or -1
-    int varkw = -1;         // index of **kwargs, or -1
-};
 
 Shape shape_of(const FunctionSpec& spec) {
     Shape shape;
@@ -52,7 +56,7 @@ Shape shape_of(const FunctionSpec& spec) {
             case Kind::PositionalOrKeyword: ++shape.positional; break;
             case Kind::VarPositional: shape.varargs = index; break;
             case Kind::VarKeyword: shape.varkw = index; break;
-            case Kind::KeywordOnly: break;
+            case Kind::KeywordOnly: shape.keyword_only = true; break;
         }
         ++index;
     }
@@ -82,7 +86,7 @@ Ref join_names(const std::vector<const char*>& names) {
 }
 
 [[noreturn]] void too_many_positional(const FunctionObject* fn, Py_ssize_t given, Py_ssize_t keyword_only_given) {
-    Py_ssize_t takes = static_cast<Py_ssize_t>(shape_of(*fn->spec).positional);
+    Py_ssize_t takes = static_cast<Py_ssize_t>(fn->shape.positional);
     Py_ssize_t with_default = fn->defaults ? PyTuple_GET_SIZE(fn->defaults) : 0;
     Ref range = with_default ? Ref::steal(PyUnicode_FromFormat("from %zd to %zd", takes - with_default, takes))
                              : Ref::steal(PyUnicode_FromFormat("%zd", takes));
@@ -98,19 +102,23 @@ Ref join_names(const std::vector<const char*>& names) {
     throw Error{};
 }
 
-int find_keyword(const FunctionSpec& spec, PyObject* keyword) {
-    int index = 0;
-    for (const Param& param : spec.params) {
-        bool named = param.kind == Kind::PositionalOrKeyword || param.kind == Kind::KeywordOnly;
-        if (named && PyUnicode_CompareWithASCIIString(keyword, param.name) == 0) return index;
-        ++index;
-    }
+bool named(const Param& param) { return param.kind == Kind::PositionalOrKeyword || param.kind == Kind::KeywordOnly; }
+
+int find_keyword(const FunctionObject* fn, PyObject* keyword) {
+    // Keywords written in a call are interned, as the parameter names are: the
+    // same string, found by identity; any other string, by its text.
+    const FunctionSpec& spec = *fn->spec;
+    for (size_t i = 0; i < spec.params.size(); ++i)
+        if (fn->param_names[i] == keyword && named(param_at(spec, i))) return static_cast<int>(i);
+    for (size_t i = 0; i < spec.params.size(); ++i)
+        if (named(param_at(spec, i)) && PyUnicode_CompareWithASCIIString(keyword, param_at(spec, i).name) == 0)
+            return static_cast<int>(i);
     return -1;
 }
 
 void bind(const FunctionObject* fn, Ref* slots, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     const FunctionSpec& spec = *fn->spec;
-    const Shape shape = shape_of(spec);
+    const Shape& shape = fn->shape;
     const Py_ssize_t positional = static_cast<Py_ssize_t>(shape.positional);
 
     for (Py_ssize_t i = 0; i < nargs && i < positional; ++i) slots[i] = Ref::borrow(args[i]);
@@ -126,7 +134,7 @@ void bind(const FunctionObject* fn, Ref* slots, PyObject* const* args, Py_ssize_
     for (Py_ssize_t k = 0; k < keywords; ++k) {
         PyObject* keyword = PyTuple_GET_ITEM(kwnames, k);
         PyObject* value = args[nargs + k];
-        int index = find_keyword(spec, keyword);
+        int index = find_keyword(fn, keyword);
         if (index < 0) {
             if (shape.varkw < 0) {
                 // str() of the keyword may run Python code that renames the function.
@@ -167,6 +175,7 @@ void bind(const FunctionObject* fn, Ref* slots, PyObject* const* args, Py_ssize_
             absent.push_back(param_at(spec, static_cast<size_t>(i)).name);
     }
     if (!absent.empty()) missing(fn, "positional", absent);
+    if (!shape.keyword_only) return;
 
     const Ref kwdefaults = Ref::borrow(fn->kwdefaults);
     for (size_t i = 0; i < spec.params.size(); ++i) {
@@ -378,7 +387,7 @@ Ref build_signature(FunctionObject* fn) {
     Ref parameter = inspect.attr("Parameter");
     Ref empty = parameter.attr("empty");
     Ref parameters = list();
-    Py_ssize_t positional = static_cast<Py_ssize_t>(shape_of(*fn->spec).positional);
+    Py_ssize_t positional = static_cast<Py_ssize_t>(fn->shape.positional);
     Py_ssize_t first_default = positional - (defaults ? PyTuple_GET_SIZE(defaults.get()) : 0);
     Py_ssize_t index = 0;
     for (const Param& param : fn->spec->params) {
@@ -479,9 +488,9 @@ Ref evaluate(PyObject* module, const char* expression) {
     throw Error{};
 }
 
-Ref Call::global(const char* name) const {
+Ref Call::global(Name name) const {
     FunctionObject* fn = as_function(function_);
-    PyObject* key = py::name(name);
+    PyObject* key = name.get();
     // Each namespace is held while searched: a key's __eq__ may clear the function.
     if (const Ref globals = Ref::borrow(fn->globals))
         if (Ref value = get_item(globals, key)) return value;
@@ -546,6 +555,8 @@ Ref make_closure(PyObject* function_type, PyObject* module, const FunctionSpec& 
     fn->defaults = PyList_GET_SIZE(defaults.get()) ? PyList_AsTuple(defaults) : nullptr;
     fn->kwdefaults = kwdefaults.release();
     fn->captures = captures.release();
+    fn->shape = shape_of(fspec);
+    for (size_t i = 0; i < fspec.params.size(); ++i) fn->param_names[i] = name(param_at(fspec, i).name);
     if (!fn->name || !fn->qualname || !fn->module_name || !fn->doc || PyErr_Occurred()) throw Error{};
     return object;
 }

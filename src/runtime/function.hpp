@@ -45,7 +45,7 @@ class Call {
     Borrowed operator[](size_t index) const { return Borrowed(slots_[index].get()); }
     // A module-level name, looked up at each use: the module's namespace, then
     // the builtins; NameError when neither has it.
-    Ref global(const char* name) const;
+    Ref global(Name name) const;
     // The defining module, for its state: read the state at once, through
     // `state_value`. RuntimeError when the collector has cleared the function.
     PyObject* module() const;

@@ -11,8 +11,9 @@
 #include <Python.h>
 
 #include <array>
+#include <cstring>
+#include <vector>
 #include <string>
-#include <unordered_map>
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
@@ -58,15 +59,109 @@ bool suppress(PyObject* type, Body&& body) {
     }
 }
 
+// The interned string of a name: an attribute, global, keyword or dict key.
+//
+// A name written as a string literal is checked at compile time and then
+// found by its address alone: `call.global("win32gui")`, `self.attr("hwnd")`
+// cost no hashing or comparing of text. Other text (`key.c_str()`, a table's
+// `const char*`) is found through a small cache by address, confirmed by its
+// content. Interned strings are immortal and shared by the whole process, so
+// these tables own nothing and need no module state; the GIL guards them.
+class Name {
+  public:
+    template <size_t N>
+    consteval Name(const char (&text)[N]) : text_(text), hash_(hash_of(text)), literal_(true) {  // NOLINT
+        // Reading the text here proves it constant: only constant text may be
+        // found by its address alone.
+        if (text[N - 1] != '\0') throw "a name is a null-terminated string";
+    }
+    // Text that lives anywhere, for a time.
+    template <class Text>
+        requires(std::is_same_v<std::remove_cvref_t<Text>, const char*> ||
+                 std::is_same_v<std::remove_cvref_t<Text>, char*>)
+    Name(Text&& text) : text_(text), hash_(reinterpret_cast<size_t>(text_) >> 3) {}  // NOLINT: implicit by design
+
+    const char* text() const { return text_; }
+    PyObject* get() const { return literal_ ? find_literal() : find_text(); }
+    operator PyObject*() const { return get(); }  // NOLINT: a name passes as its string
+
+  private:
+    static constexpr size_t hash_of(const char* text) {
+        size_t hash = 14695981039346656037ull;  // FNV-1a
+        for (; *text; ++text) hash = (hash ^ static_cast<unsigned char>(*text)) * 1099511628211ull;
+        return hash;
+    }
+    PyObject* find_literal() const;
+    PyObject* find_text() const;
+
+    const char* text_;
+    size_t hash_;
+    bool literal_ = false;
+};
+
+// Literals: an open-addressed table by address, one entry per literal, so it
+// grows only with the program's text.
+inline PyObject* Name::find_literal() const {
+    struct Entry {
+        const char* text = nullptr;
+        size_t hash = 0;
+        PyObject* name = nullptr;
+    };
+    static std::vector<Entry> table(512);
+    static size_t used = 0;
+    size_t mask = table.size() - 1;
+    for (size_t i = hash_ & mask; table[i].text; i = (i + 1) & mask)
+        if (table[i].text == text_) return table[i].name;
+    PyObject* interned = check(PyUnicode_InternFromString(text_));
+    auto insert = [&](const Entry& entry) {
+        size_t i = entry.hash & mask;
+        while (table[i].text) i = (i + 1) & mask;
+        table[i] = entry;
+    };
+    if (2 * (used + 1) > table.size()) {
+        std::vector<Entry> old(2 * table.size());
+        old.swap(table);
+        mask = table.size() - 1;
+        for (const Entry& entry : old)
+            if (entry.text) insert(entry);
+    }
+    insert({text_, hash_, interned});
+    ++used;
+    return interned;
+}
+
+// Other text: its address may later hold other text, so a cached entry
+// counts only when its content matches, and a miss replaces it.
+inline PyObject* Name::find_text() const {
+    struct Entry {
+        const char* text = nullptr;
+        PyObject* name = nullptr;
+    };
+    static std::array<Entry, 256> cache;
+    Entry& entry = cache[hash_ % cache.size()];
+    if (entry.text == text_ && std::strcmp(PyUnicode_AsUTF8(entry.name), text_) == 0) return entry.name;
+    PyObject* interned = check(PyUnicode_InternFromString(text_));
+    entry = {text_, interned};
+    return interned;
+}
+
+// The interned string of a name, for code that needs the object itself.
+inline PyObject* name(Name text) { return text.get(); }
+
 // Operations shared by owned and borrowed handles; each returns a new owned Ref.
 template <class Self>
 class Api {
   public:
-    Ref attr(const char* name) const;
+    Ref attr(Name name) const;
     Ref attr(PyObject* name) const;
-    void set_attr(const char* name, PyObject* value) const;
+    void set_attr(Name name, PyObject* value) const;
     Ref item(PyObject* key) const;
-    bool truthy() const { return check(PyObject_IsTrue(ptr())) != 0; }
+    bool truthy() const {
+        // The common answers without a call; the protocol for everything else.
+        if (ptr() == Py_True) return true;
+        if (ptr() == Py_False || ptr() == Py_None) return false;
+        return check(PyObject_IsTrue(ptr())) != 0;
+    }
     bool is_none() const { return ptr() == Py_None; }
     long long as_long() const;
     double as_double() const;
@@ -84,6 +179,7 @@ class Api {
     Ref floordiv(PyObject* other) const;
     Ref compare(PyObject* other, int op) const;  // Py_LT, Py_LE, ...
 
+    Ref ref() const;  // a new strong reference to the same object
     PyObject* ptr() const { return static_cast<const Self*>(this)->get(); }
     operator PyObject*() const { return ptr(); }  // NOLINT: handles pass as PyObject*
 };
@@ -132,7 +228,6 @@ class Borrowed : public Api<Borrowed> {
     Borrowed(const Ref& r) : p_(r.get()) {}     // NOLINT
     PyObject* get() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
-    Ref ref() const { return Ref::borrow(p_); }
 
   private:
     PyObject* p_;
@@ -145,23 +240,6 @@ inline Ref floating(double value) { return Ref::steal(PyFloat_FromDouble(value))
 inline Ref string(std::string_view text) {
     return Ref::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
 }
-// The interned string of a name (an attribute, global, keyword or dict key),
-// made on first use and then found by its text without building a new string.
-// Interned strings are immortal and shared by the whole process, so this
-// table owns nothing and needs no module state; the GIL guards it.
-inline PyObject* name(const char* text) {
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-    };
-    static std::unordered_map<std::string, PyObject*, Hash, std::equal_to<>> names;
-    std::string_view key(text);
-    if (auto found = names.find(key); found != names.end()) return found->second;
-    PyObject* interned = check(PyUnicode_InternFromString(text));
-    names.emplace(key, interned);
-    return interned;
-}
-
 // dict[key], or an empty handle when absent; raises only for a failing lookup.
 // The value is owned at once: the next Python code (a key's __eq__, a
 // finaliser, another thread) may remove it from the dict.
@@ -170,7 +248,7 @@ inline Ref get_item(PyObject* mapping, PyObject* key) {
     if (value == nullptr && PyErr_Occurred()) throw Error{};
     return Ref::borrow(value);
 }
-inline Ref get_item(PyObject* mapping, const char* key) { return get_item(mapping, name(key)); }
+inline Ref get_item(PyObject* mapping, Name key) { return get_item(mapping, key.get()); }
 inline Ref import(const char* module) { return Ref::steal(PyImport_ImportModule(module)); }
 
 // Conversion of C++ values into owned Python objects, used by calls and containers.
@@ -188,11 +266,11 @@ inline Ref arg(const char* value) { return string(value); }
 // A keyword argument of a call: `f({x, py::kw("fill", "red")})`.
 template <class T>
 struct Keyword {
-    const char* name;
+    Name name;
     T value;
 };
 template <class T>
-Keyword<T> kw(const char* name, T&& value) {
+Keyword<T> kw(Name name, T&& value) {
     return {name, std::forward<T>(value)};
 }
 
@@ -205,15 +283,18 @@ class Arg {
         requires(!std::is_same_v<std::remove_cvref_t<T>, Arg>)
     Arg(T&& value) : value_(arg(std::forward<T>(value))) {}  // NOLINT: implicit by design
     template <class T>
-    Arg(Keyword<T>&& keyword) : value_(arg(std::forward<T>(keyword.value))), keyword_(keyword.name) {}  // NOLINT
+    Arg(Keyword<T>&& keyword) : value_(arg(std::forward<T>(keyword.value))), keyword_(keyword.name.get()) {}  // NOLINT
 
     // The list hands out const items; taking the value leaves the item empty.
     Ref take() const { return std::move(value_); }
-    const char* keyword() const { return keyword_; }
+    // The value, still owned by the item: the list lives until the end of
+    // the full expression that wrote it, which includes the call.
+    PyObject* get() const { return value_.get(); }
+    PyObject* keyword() const { return keyword_; }
 
   private:
     mutable Ref value_;
-    const char* keyword_ = nullptr;
+    PyObject* keyword_ = nullptr;  // interned: immortal
 };
 using Args = std::initializer_list<Arg>;
 
@@ -226,8 +307,22 @@ inline Ref tuple(Args items = {}) {
 }
 
 inline Ref dict() { return Ref::steal(PyDict_New()); }
-inline void set_item(PyObject* mapping, const char* key, PyObject* value) {
-    check(PyDict_SetItem(mapping, name(key), value));
+
+// One entry of a dict display: `{"key", value}`.
+struct DictEntry {
+    Name key;
+    Arg value;
+};
+
+// `{"a": x, "b": y}`: values evaluated left to right, keys kept in written
+// order, the table sized once for all of them.
+inline Ref dict(std::initializer_list<DictEntry> entries) {
+    Ref result = Ref::steal(_PyDict_NewPresized(static_cast<Py_ssize_t>(entries.size())));
+    for (const DictEntry& entry : entries) check(PyDict_SetItem(result.get(), entry.key, entry.value.get()));
+    return result;
+}
+inline void set_item(PyObject* mapping, Name key, PyObject* value) {
+    check(PyDict_SetItem(mapping, key, value));
 }
 inline Ref list() { return Ref::steal(PyList_New(0)); }
 inline void append(PyObject* list, PyObject* value) { check(PyList_Append(list, value)); }
@@ -235,6 +330,14 @@ inline void append(PyObject* list, PyObject* value) { check(PyList_Append(list, 
 // `a, b = value`: exactly N items, with the interpreter's own error messages.
 template <size_t N>
 std::array<Ref, N> unpack(PyObject* value) {
+    // An exact tuple or list of the right length, as most are, is read in
+    // place, as the interpreter reads it; anything else is iterated.
+    if ((PyTuple_CheckExact(value) || PyList_CheckExact(value)) && Py_SIZE(value) == static_cast<Py_ssize_t>(N)) {
+        PyObject** items = PyTuple_CheckExact(value) ? &PyTuple_GET_ITEM(value, 0) : &PyList_GET_ITEM(value, 0);
+        std::array<Ref, N> result;
+        for (size_t i = 0; i < N; ++i) result[i] = Ref::borrow(items[i]);
+        return result;
+    }
     PyObject* iterator = PyObject_GetIter(value);
     if (iterator == nullptr) {
         if (PyErr_ExceptionMatches(PyExc_TypeError) && Py_TYPE(value)->tp_iter == nullptr &&
@@ -266,31 +369,28 @@ std::array<Ref, N> unpack(PyObject* value) {
 inline Ref invoke(PyObject* callable, const Ref* leading, size_t leading_count, Args args) {
     constexpr size_t max_args = 16;
     if (leading_count + args.size() > max_args) raise(PyExc_SystemError, "calls take at most 16 arguments");
-    PyObject* values[max_args];
-    Ref owned[max_args];
+    // values[0] is free for the callee: a bound method puts its self there
+    // instead of copying the arguments (PY_VECTORCALL_ARGUMENTS_OFFSET).
+    PyObject* values[1 + max_args];
     PyObject* names[max_args];
     size_t count = 0, keywords = 0;
+    PyObject** next = values + 1;
     // Positional arguments first, then keywords, each group in written order.
-    for (size_t i = 0; i < leading_count; ++i) values[count++] = leading[i].get();
+    for (size_t i = 0; i < leading_count; ++i) next[count++] = leading[i].get();
     for (const Arg& item : args)
-        if (!item.keyword()) {
-            owned[count] = item.take();
-            values[count] = owned[count].get();
-            ++count;
-        }
+        if (!item.keyword()) next[count++] = item.get();
     for (const Arg& item : args)
         if (item.keyword()) {
-            names[keywords++] = name(item.keyword());
-            owned[count] = item.take();
-            values[count] = owned[count].get();
-            ++count;
+            names[keywords++] = item.keyword();
+            next[count++] = item.get();
         }
     Ref kwnames;
     if (keywords) {
         kwnames = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(keywords)));
         for (size_t i = 0; i < keywords; ++i) PyTuple_SET_ITEM(kwnames.get(), i, Py_NewRef(names[i]));
     }
-    return Ref::steal(PyObject_Vectorcall(callable, values, count - keywords, kwnames.get()));
+    size_t positional = (count - keywords) | PY_VECTORCALL_ARGUMENTS_OFFSET;
+    return Ref::steal(PyObject_Vectorcall(callable, next, positional, kwnames.get()));
 }
 
 // A callee with its first arguments already read, for helpers that own the
@@ -320,21 +420,26 @@ class Partial {
 // --- implementation of Api -------------------------------------------------
 
 template <class Self>
+Ref Api<Self>::ref() const {
+    return Ref::borrow(ptr());
+}
+
+template <class Self>
 Ref Api<Self>::operator()(std::initializer_list<Arg> args) const {
     return invoke(ptr(), nullptr, 0, args);
 }
 
 template <class Self>
-Ref Api<Self>::attr(const char* name) const {
-    return Ref::steal(PyObject_GetAttr(ptr(), py::name(name)));
+Ref Api<Self>::attr(Name name) const {
+    return Ref::steal(PyObject_GetAttr(ptr(), name));
 }
 template <class Self>
 Ref Api<Self>::attr(PyObject* name) const {
     return Ref::steal(PyObject_GetAttr(ptr(), name));
 }
 template <class Self>
-void Api<Self>::set_attr(const char* name, PyObject* value) const {
-    check(PyObject_SetAttrString(ptr(), name, value));
+void Api<Self>::set_attr(Name name, PyObject* value) const {
+    check(PyObject_SetAttr(ptr(), name, value));
 }
 template <class Self>
 Ref Api<Self>::item(PyObject* key) const {
@@ -359,20 +464,58 @@ std::string_view Api<Self>::utf8() const {
     if (text == nullptr) throw Error{};
     return {text, static_cast<size_t>(size)};
 }
+// Both values are exact ints of one machine word, as most coordinates are:
+// the interpreter's own fast case. Everything else (floats, bools and other
+// int subclasses, huge ints, objects with operators of their own) takes the
+// generic protocol, with its exact results and errors.
+inline bool small_ints(PyObject* a, PyObject* b, Py_ssize_t& x, Py_ssize_t& y) {
+    if (!PyLong_CheckExact(a) || !PyLong_CheckExact(b)) return false;
+    auto* long_a = reinterpret_cast<PyLongObject*>(a);
+    auto* long_b = reinterpret_cast<PyLongObject*>(b);
+    if (!PyUnstable_Long_IsCompact(long_a) || !PyUnstable_Long_IsCompact(long_b)) return false;
+    // Compact values have at most 30 bits: their sums and quotients fit.
+    x = PyUnstable_Long_CompactValue(long_a);
+    y = PyUnstable_Long_CompactValue(long_b);
+    return true;
+}
+
+inline bool compare_values(Py_ssize_t x, Py_ssize_t y, int op) {
+    switch (op) {
+        case Py_LT: return x < y;
+        case Py_LE: return x <= y;
+        case Py_EQ: return x == y;
+        case Py_NE: return x != y;
+        case Py_GT: return x > y;
+        default: return x >= y;  // Py_GE
+    }
+}
+
 template <class Self>
 Ref Api<Self>::add(PyObject* other) const {
+    Py_ssize_t x, y;
+    if (small_ints(ptr(), other, x, y)) return integer(x + y);
     return Ref::steal(PyNumber_Add(ptr(), other));
 }
 template <class Self>
 Ref Api<Self>::sub(PyObject* other) const {
+    Py_ssize_t x, y;
+    if (small_ints(ptr(), other, x, y)) return integer(x - y);
     return Ref::steal(PyNumber_Subtract(ptr(), other));
 }
 template <class Self>
 Ref Api<Self>::floordiv(PyObject* other) const {
+    Py_ssize_t x, y;
+    if (small_ints(ptr(), other, x, y) && y != 0) {
+        Py_ssize_t quotient = x / y;
+        if (x % y != 0 && (x < 0) != (y < 0)) --quotient;  // toward minus infinity, as Python rounds
+        return integer(quotient);
+    }
     return Ref::steal(PyNumber_FloorDivide(ptr(), other));
 }
 template <class Self>
 Ref Api<Self>::compare(PyObject* other, int op) const {
+    Py_ssize_t x, y;
+    if (small_ints(ptr(), other, x, y)) return boolean(compare_values(x, y, op));
     return Ref::steal(PyObject_RichCompare(ptr(), other, op));
 }
 

@@ -1,0 +1,151 @@
+"""Arithmetic and comparisons on coordinates behave as Python's operators, for any value type.
+
+Coordinates are usually small ints, and the module computes with those
+directly; every other type must get exactly what the same code written in
+Python gets. The oracle is that code: the benchmark's pure-Python twins.
+"""
+
+import re
+import sys
+import types
+from pathlib import Path
+
+import pytest
+
+import brelvo
+
+sys.path.insert(0, str(Path(__file__).parents[1] / "bench"))
+import twins  # noqa: E402
+
+H = 0x1234
+
+
+class Coordinate(int):
+    """An int subclass with operators of its own: the results show which ones ran."""
+
+    def __add__(self, other):
+        return Coordinate(int(self) + int(other) + 1000)
+
+    def __sub__(self, other):
+        return Coordinate(int(self) - int(other) - 1000)
+
+    def __floordiv__(self, other):
+        return Coordinate(int(self) // int(other) + 7)
+
+    def __lt__(self, other):
+        return "lt"
+
+    def __le__(self, other):
+        return ""
+
+    def __gt__(self, other):
+        return 0.0
+
+    def __ge__(self, other):
+        return ["ge"]
+
+
+class Loose:
+    """Not a number at all: only the comparisons the relations need, answering with non-bools."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __lt__(self, other):
+        return ("lt", self.value)
+
+    def __le__(self, other):
+        return []
+
+    def __gt__(self, other):
+        return {"gt": 1}
+
+    def __ge__(self, other):
+        return 0
+
+
+HUGE = 10**30
+
+EDGES = {
+    "floats": (0.5, 10.25, 300.75, 200.5),
+    "ints-and-floats": (100, 100.0, 300, 199.5),
+    "bools": (False, True, 300, 200),
+    "negative-odd": (-301, -151, -100, 0),
+    "huge": (HUGE, HUGE + 7, HUGE + 400, HUGE + 500),
+    "beyond-a-word": (-(2**40), 2**40, 2**62, 2**63),
+    "int-subclass": (Coordinate(100), Coordinate(100), Coordinate(300), Coordinate(201)),
+    "mixed-subclass": (100, Coordinate(100), 300, 201),
+}
+
+
+@pytest.fixture
+def both(platform, monkeypatch):
+    """brelvo and the twins on the same recording platform."""
+    for name in ("win32gui", "win32api", "win32con", "time"):
+        monkeypatch.setattr(twins, name, getattr(brelvo, name))
+    return platform
+
+
+def calls_of(platform, action):
+    """The platform calls `action` makes, and the error it ends with, if any."""
+    platform.calls.clear()
+    try:
+        action()
+        error = None
+    except Exception as raised:  # the platform's own errors must match too
+        error = (type(raised), str(raised))
+    return list(platform.calls), error
+
+
+@pytest.mark.parametrize("edges", EDGES.values(), ids=EDGES.keys())
+@pytest.mark.parametrize("method, kwargs", [
+    ("scroll_wheel", {}),
+    ("scroll_wheel", {"use_safe_coord": False}),
+    ("hover_by_bbox", {"pos": "center"}),
+    ("hover_by_bbox", {"pos": "bottom", "xbias": 3, "ybias": -2}),
+])
+def test_box_arithmetic_matches_python(both, edges, method, kwargs):
+    ours = calls_of(both, lambda: getattr(brelvo.Win32(H), method)(edges, **kwargs))
+    expected = calls_of(both, lambda: getattr(twins.Win32(H), method)(edges, **kwargs))
+    assert ours == expected
+
+
+@pytest.mark.parametrize("xbias, ybias", [(0.5, True), (HUGE, -HUGE), (Coordinate(2), 3)])
+def test_biases_of_any_type_add_as_in_python(both, xbias, ybias):
+    box = (100, 100, 300, 200)
+    ours = calls_of(both, lambda: brelvo.Win32(H).hover_by_bbox(box, "lefttop", xbias, ybias))
+    expected = calls_of(both, lambda: twins.Win32(H).hover_by_bbox(box, "lefttop", xbias, ybias))
+    assert ours == expected
+
+
+def element(left, top, right, bottom):
+    return types.SimpleNamespace(BoundingRectangle=types.SimpleNamespace(left=left, top=top, right=right,
+                                                                         bottom=bottom))
+
+
+WINDOWS = {
+    **EDGES,
+    "loose": tuple(Loose(i) for i in range(4)),
+}
+
+
+@pytest.mark.parametrize("bias", [0, 1.5, True, HUGE, Coordinate(5)], ids=["int", "float", "bool", "huge", "subclass"])
+@pytest.mark.parametrize("edges", WINDOWS.values(), ids=WINDOWS.keys())
+@pytest.mark.parametrize("function", ["CheckElementPosition", "IsElementInWindow", "GetElementPositionDescription"])
+def test_relations_compare_as_in_python(function, edges, bias):
+    win = element(*edges)
+    ele = element(50, 120, 310, 180)
+    if isinstance(edges[0], Loose):
+        win, ele = ele, win  # only the element's edges can be compared, not shifted
+    try:
+        expected = getattr(twins, function)(win, ele, bias)
+    except TypeError as error:
+        with pytest.raises(TypeError, match=re.escape(str(error))):
+            getattr(brelvo, function)(win, ele, bias)
+        return
+    result = getattr(brelvo, function)(win, ele, bias)
+    assert result == expected
+    assert type(result) is type(expected)
+    if isinstance(result, dict):
+        assert list(result) == list(expected)
+        assert [type(value) for value in result.values()] == [type(value) for value in expected.values()]
