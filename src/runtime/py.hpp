@@ -280,8 +280,15 @@ Keyword<T> kw(Name name, T&& value) {
 class Arg {
   public:
     template <class T>
-        requires(!std::is_same_v<std::remove_cvref_t<T>, Arg>)
+        requires(!std::is_same_v<std::remove_cvref_t<T>, Arg> && !std::is_array_v<std::remove_reference_t<T>>)
     Arg(T&& value) : value_(arg(std::forward<T>(value))) {}  // NOLINT: implicit by design
+    // Constant text (a literal) is one string object, made once, as a Python
+    // constant is; other text (`const char*`, a char buffer) makes a new
+    // string each time.
+    template <size_t N>
+    Arg(const char (&text)[N]) : value_(Ref::borrow(Name(static_cast<const char*>(text)).get())) {}  // NOLINT
+    template <size_t N>
+    Arg(char (&text)[N]) : value_(string(text)) {}  // NOLINT
     template <class T>
     Arg(Keyword<T>&& keyword) : value_(arg(std::forward<T>(keyword.value))), keyword_(keyword.name.get()) {}  // NOLINT
 
