@@ -265,7 +265,7 @@ template <class Self>
 Ref Api<Self>::operator()(std::initializer_list<Arg> args) const {
     constexpr size_t max_args = 16;
     if (args.size() > max_args) raise(PyExc_SystemError, "calls take at most 16 arguments");
-    PyObject* values[max_args];
+    PyObject* values[max_args] = {};
     Ref owned[max_args];
     PyObject* names[max_args];
     size_t count = 0, keywords = 0;
