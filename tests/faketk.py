@@ -7,12 +7,16 @@ the root is destroyed. ``fail`` maps a call (or "call first-argument") to the
 exception that call raises.
 """
 
+import ctypes
 import faulthandler
 import threading
 import time
 import tkinter
+import types
 
 import pytest
+
+import brelvo
 
 
 def shown(value):
@@ -41,6 +45,10 @@ class FakeTk:
     def calls(self, *names):
         """The log without thread names, only the calls named (all when none is)."""
         return [entry[1:] for entry in self.log if not names or entry[1] in names]
+
+    def since(self, mark):
+        """The entries after the first `mark`, without the pump re-arming itself."""
+        return [entry for entry in self.log[mark:] if entry[1:] != ("after", 10, "pump")]
 
     def threads(self):
         """The threads of the Tk and window-style calls (DPI awareness is the constructor's)."""
@@ -203,3 +211,22 @@ def end_gui_threads(timeout=5):
         if thread.name == "OverlayTk":
             thread.join(timeout)
             assert not thread.is_alive(), "an overlay's GUI thread did not end"
+
+
+@pytest.fixture
+def fake(monkeypatch, desktop, no_hang):
+    """brelvo's tk and ctypes' user32 replaced by one recorder, on a desktop whose
+    virtual screen starts 640 pixels left of the primary monitor."""
+    desktop.set_monitors([(0, 0, 800, 600), (-640, 0, 640, 480)])
+    tk = FakeTk()
+    monkeypatch.setattr(brelvo, "tk", tk)
+    monkeypatch.setattr(ctypes, "windll", types.SimpleNamespace(user32=tk.user32))
+    yield tk
+    for root in tk.roots:
+        root.destroyed = True
+    end_gui_threads()
+
+
+def settle(overlay):
+    """Returns once every item queued before it has run."""
+    overlay._call(lambda: None, need_result=True)

@@ -10,33 +10,13 @@ import re
 import threading
 import tkinter
 import types
-import typing
 
 import pytest
 
 import brelvo
-from faketk import FakeTk, end_gui_threads, no_hang  # noqa: F401  (fixture)
+from faketk import fake, no_hang, settle  # noqa: F401  (fixtures)
 
 NOT_STARTED = re.escape("Overlay not started. Call start() first.")
-
-
-@pytest.fixture
-def fake(monkeypatch, desktop, no_hang):
-    """brelvo's tk and ctypes' user32 replaced by one recorder, on a desktop whose
-    virtual screen starts 640 pixels left of the primary monitor."""
-    desktop.set_monitors([(0, 0, 800, 600), (-640, 0, 640, 480)])
-    tk = FakeTk()
-    monkeypatch.setattr(brelvo, "tk", tk)
-    monkeypatch.setattr(ctypes, "windll", types.SimpleNamespace(user32=tk.user32))
-    yield tk
-    for root in tk.roots:
-        root.destroyed = True
-    end_gui_threads()
-
-
-def settle(overlay):
-    """Returns once every item queued before it has run."""
-    overlay._call(lambda: None, need_result=True)
 
 
 # --- surface --------------------------------------------------------------------
