@@ -34,8 +34,8 @@ py::Ref closure(py::Call& call, const py::FunctionSpec& spec, const char* qualna
 
 void post(py::Borrowed overlay, py::Borrowed fn) { overlay.attr("_call")({fn}); }
 
-void release_frames(py::Borrowed exception) {
-    // Cause and context chains can loop; a short walk covers what a caller can see.
+void detach_traceback(py::Borrowed exception) {
+    // Cause and context chains can loop; a short walk covers what a caller sees.
     PyObject* seen[16];
     size_t count = 0;
     py::Ref pending[2 * 16 + 1];
@@ -45,11 +45,7 @@ void release_frames(py::Borrowed exception) {
         py::Ref current = std::move(pending[--top]);
         if (!current || std::find(seen, seen + count, current.get()) != seen + count) continue;
         seen[count++] = current.get();
-        for (py::Ref tb = py::Ref::steal_or_null(PyException_GetTraceback(current)); tb && !tb.is_none();
-             tb = tb.attr("tb_next")) {
-            // A frame still running (a generator's) keeps its locals.
-            py::suppress(PyExc_RuntimeError, [&] { tb.attr("tb_frame").attr("clear")(); });
-        }
+        py::check(PyException_SetTraceback(current, Py_None));
         pending[top++] = py::Ref::steal_or_null(PyException_GetCause(current));
         pending[top++] = py::Ref::steal_or_null(PyException_GetContext(current));
     }
@@ -178,7 +174,7 @@ py::Ref wrapper(py::Call& call) {
     } catch (const py::Error&) {
         py::Ref raised = py::Ref::steal_or_null(PyErr_GetRaisedException());
         if (PyErr_GivenExceptionMatches(raised, PyExc_Exception)) {
-            release_frames(raised);
+            detach_traceback(raised);
             py::set_item(box, "exc", raised);
         } else {
             passing = std::move(raised);
@@ -233,18 +229,23 @@ py::Ref call_on_gui_thread(py::Call& call) {
 
 // --- the GUI thread --------------------------------------------------------------
 
-// Reports an error of a work item as Tk reports one of a callback.
-void report_item_error(py::Borrowed root) {
+// Reports an error of a work item as Tk reports one of a callback. The report
+// keeps the last error in `sys`; its traceback goes, as it holds Tk objects.
+void report_item_error(py::Call& call, py::Borrowed root) {
     py::Ref error = py::Ref::steal_or_null(PyErr_GetRaisedException());
+    py::Ref traceback = py::Ref::steal_or_null(PyException_GetTraceback(error));
+    if (!traceback) traceback = py::none();
     try {
-        py::Ref traceback = py::Ref::steal_or_null(PyException_GetTraceback(error));
         root.attr("report_callback_exception")(
-            {py::Ref::borrow(reinterpret_cast<PyObject*>(Py_TYPE(error.get()))), error,
-             traceback ? std::move(traceback) : py::none()});
+            {py::Ref::borrow(reinterpret_cast<PyObject*>(Py_TYPE(error.get()))), error, traceback});
     } catch (const py::Error&) {
         PyErr_WriteUnraisable(root);
     }
-    release_frames(error);
+    detach_traceback(error);
+    py::Ref sys = call.global("sys");
+    py::suppress(PyExc_AttributeError, [&] {
+        if (sys.attr("last_traceback").get() == traceback.get()) sys.set_attr("last_traceback", Py_None);
+    });
 }
 
 // Runs every queued item, in order, while this run is current. An item that
@@ -258,7 +259,7 @@ void drain(py::Call& call, py::Borrowed self, py::Borrowed root, py::Borrowed th
         try {
             item();
         } catch (const py::Error&) {
-            report_item_error(root);
+            report_item_error(call, root);
         }
     }
 }
@@ -366,7 +367,7 @@ py::Ref tk_thread_main(py::Call& call) {
         // `start` waits for this run: hand it the error, free of Tk objects.
         py::Ref error = py::Ref::steal_or_null(PyErr_GetRaisedException());
         end_run(self, thread, window, nullptr);
-        release_frames(error);
+        detach_traceback(error);
         thread.set_attr("_start_error", error);
         return py::none();
     }

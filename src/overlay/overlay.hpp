@@ -20,10 +20,11 @@ std::array<py::Ref, 4> square_corners(py::Borrowed overlay, py::Borrowed cx, py:
 // `self._call(fn)`: posts a work item to the GUI thread without waiting.
 void post(py::Borrowed overlay, py::Borrowed fn);
 
-// Drops the local variables of every finished frame in an exception's
-// traceback, its cause and its context. An exception that leaves the GUI
-// thread must not carry Tk objects to a thread that would release them.
-void release_frames(py::Borrowed exception);
+// Drops the traceback of an exception, of its cause and of its context. An
+// exception that leaves the GUI thread must not take Tk objects along: the
+// frames of a traceback hold them, and so do the frames they were called
+// from, which are still running when the exception is caught.
+void detach_traceback(py::Borrowed exception);
 
 // The RuntimeError of an overlay that does not accept work.
 [[noreturn]] void raise_not_started();
