@@ -33,6 +33,8 @@ SCENARIOS = {
     """,
     "closed by Escape": """
         overlay = brelvo.Overlay().start()
+        while not overlay._call(lambda: overlay._root.winfo_viewable(), need_result=True):
+            time.sleep(0.01)
         overlay._call(lambda: overlay._root.event_generate("<Escape>"))
         overlay._thread.join(10)
         assert not overlay._thread.is_alive()

@@ -77,6 +77,15 @@ def runs(samples):
             for i, (state, at) in enumerate(result)]
 
 
+def press_escape(overlay):
+    """Escape in the overlay window, once the window is on the screen."""
+    deadline = time.monotonic() + 10
+    while not on_gui(overlay, lambda: overlay._root.winfo_viewable()):
+        assert time.monotonic() < deadline, "the overlay window never appeared"
+        time.sleep(0.01)
+    overlay._call(lambda: overlay._root.event_generate("<Escape>"))
+
+
 def changes(samples):
     return [state for state, _ in runs(samples)]
 
@@ -140,7 +149,7 @@ def test_a_kept_flash_ends_in_the_state_asked(overlay, end_visible, states):
 def test_escape_closes_the_overlay_and_the_next_get_builds_a_new_one(screens):
     first = brelvo.get_overlay()
     assert brelvo.get_overlay() is first
-    first._call(lambda: first._root.event_generate("<Escape>"))
+    press_escape(first)
     first._thread.join(5)
     assert first._running is False and (first._root, first._canvas, first._hwnd) == (None, None, None)
     second = brelvo.get_overlay(queue_poll_ms=50)
