@@ -35,7 +35,7 @@ SCENARIOS = {
         overlay = brelvo.Overlay().start()
         while not overlay._call(lambda: overlay._root.winfo_viewable(), need_result=True):
             time.sleep(0.01)
-        overlay._call(lambda: overlay._root.event_generate("<Escape>"))
+        overlay._call(lambda: (overlay._root.focus_force(), overlay._root.event_generate("<Escape>", when="tail")))
         overlay._thread.join(10)
         assert not overlay._thread.is_alive()
         gc.collect()
@@ -68,7 +68,15 @@ SCENARIOS = {
     """,
     "the process ends while the overlay runs": """
         overlay = brelvo.get_overlay(queue_poll_ms=1)
-        overlay.add_point(5, 5).start_blink(1)
+        point = overlay.add_point(5, 5)
+        point.start_blink(1)
+
+        def busy():  # keeps the GUI thread in work items as the interpreter exits
+            while True:
+                overlay._call(lambda: sum(range(200)))
+                point.set_color("red")
+
+        threading.Thread(target=busy, daemon=True).start()
         time.sleep(0.05)
     """,
 }

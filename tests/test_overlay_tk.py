@@ -83,7 +83,7 @@ def press_escape(overlay):
     while not on_gui(overlay, lambda: overlay._root.winfo_viewable()):
         assert time.monotonic() < deadline, "the overlay window never appeared"
         time.sleep(0.01)
-    overlay._call(lambda: overlay._root.event_generate("<Escape>"))
+    overlay._call(lambda: (overlay._root.focus_force(), overlay._root.event_generate("<Escape>", when="tail")))
 
 
 def changes(samples):

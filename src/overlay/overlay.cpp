@@ -9,12 +9,6 @@
 #include "overlay/overlay.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
-
-#if defined(__GLIBC__)
-#include <cxxabi.h>
-#endif
 
 #include "platform/tk.hpp"
 #include "platform/windows.hpp"
@@ -340,23 +334,6 @@ void end_run(py::Borrowed self, py::Borrowed thread, Window& window, py::Borrowe
     window = Window{};
 }
 
-// Runs the main loop. When the interpreter exits while the overlay runs, glibc
-// ends this daemon thread with a forced unwind from where it waits for the
-// interpreter lock; unwinding the frames below would release Python objects
-// without holding that lock while the interpreter is being torn down. The
-// thread parks instead until the process is gone.
-void run_main_loop(py::Borrowed main_loop) {
-#if defined(__GLIBC__)
-    try {
-        main_loop();
-    } catch (abi::__forced_unwind&) {
-        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-    }
-#else
-    main_loop();
-#endif
-}
-
 py::Ref tk_thread_main(py::Call& call) {
     py::Borrowed self = call[0];
     py::Ref thread = current_thread(call);
@@ -385,8 +362,7 @@ py::Ref tk_thread_main(py::Call& call) {
         py::append(pump_cell, work);
         tk::after(window.root, self.attr("_queue_poll_ms"), work);
         work.reset();
-        py::Ref main_loop = window.root.attr("mainloop");
-        run_main_loop(main_loop);
+        window.root.attr("mainloop")();
     } catch (const py::Error&) {
         py::Ref error = py::Ref::steal_or_null(PyErr_GetRaisedException());
         end_run(self, thread, window, pump_cell);

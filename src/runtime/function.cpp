@@ -1,5 +1,10 @@
 #include "runtime/function.hpp"
 
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#define BRELVO_FORCED_UNWIND 1
+#endif
+
 #include <structmember.h>
 
 #include <cstddef>
@@ -198,6 +203,10 @@ PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, Py
     } catch (const std::exception& error) {
         PyErr_Format(PyExc_SystemError, "%U() failed in C++: %s", fn->qualname, error.what());
         return nullptr;
+#ifdef BRELVO_FORCED_UNWIND
+    } catch (abi::__forced_unwind&) {
+        throw;  // the thread is being ended (see ~Ref): it must go on unwinding
+#endif
     } catch (...) {
         PyErr_Format(PyExc_SystemError, "%U() failed in C++", fn->qualname);
         return nullptr;

@@ -102,7 +102,12 @@ class Ref : public Api<Ref> {
     }
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
-    ~Ref() { Py_XDECREF(p_); }
+    ~Ref() {
+        // A daemon thread that waits for the interpreter lock while the
+        // interpreter exits is ended by unwinding its stack (glibc), without
+        // the lock: its references are left to the dying process.
+        if (p_ && (!_Py_IsFinalizing() || PyGILState_Check())) Py_DECREF(p_);
+    }
 
     // Takes over a new reference returned by the C API; null means a Python error.
     static Ref steal(PyObject* p) { return Ref(check(p)); }
