@@ -342,10 +342,11 @@ py::Ref tk_thread_main(py::Call& call) {
         build_window(call, self, window);
     } catch (const py::Error&) {
         // `start` waits for this run: hand it the error, free of Tk objects.
+        // The error is in place before `_running` falls, which ends the wait.
         py::Ref error = py::Ref::steal_or_null(PyErr_GetRaisedException());
-        end_run(self, thread, window, nullptr);
         detach_traceback(error);
         thread.set_attr("_start_error", error);
+        end_run(self, thread, window, nullptr);
         return py::none();
     }
     if (!is_current_run(self, thread)) {  // closed and started again while this run was building
