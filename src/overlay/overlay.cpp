@@ -18,8 +18,9 @@ namespace brelvo::overlay {
 void raise_not_started() { py::raise(PyExc_RuntimeError, "Overlay not started. Call start() first."); }
 
 py::Ref closure(py::Call& call, const py::FunctionSpec& spec, const char* qualname, py::Ref captures) {
-    return py::make_closure(state_of(call.module()).function_type, call.module(), spec, qualname,
-                            std::move(captures));
+    PyObject* module = call.module();
+    py::Ref function_type = py::state_value(state_of(module).function_type);
+    return py::make_closure(function_type, module, spec, qualname, std::move(captures));
 }
 
 py::Ref closure(py::Call& call, const py::FunctionSpec& spec, const char* qualname, py::Args captures) {
