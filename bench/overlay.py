@@ -3,7 +3,9 @@
 Round trip: a synchronous `add_point` waits until the GUI thread has drawn the
 point, and the GUI thread looks at its queue every `queue_poll_ms`, so the
 round trip is set by the poll period; the table gives its median and 99th
-percentile, and their ratio to the period. Throughput: several threads post
+percentile, and their ratio to the period (a caller that draws again as soon
+as its last draw returned posts just after a pass, so it waits about a whole
+period; one arriving at a random moment would wait half of one). Throughput: several threads post
 asynchronous shape operations as fast as they can; the table gives the posting
 rate and the rate at which the GUI thread worked them off.
 
