@@ -3,7 +3,13 @@
 // and touch the desktop without a lock. Without argtypes ctypes passes plain
 // ints as C int, hence the signatures. Nothing may unwind into ctypes: each
 // catches everything and answers as the Windows call does on failure.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
 #include "desktop.hpp"
+#include "runtime/py.hpp"
 
 #define SIMDESK_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -54,4 +60,136 @@ SIMDESK_EXPORT int SetWindowLongW(int hwnd, int index, int value) {
 
 SIMDESK_EXPORT int IsWindow(int hwnd) {
     return guarded([hwnd] { return simdesk::desktop().find(hwnd) != nullptr ? 1 : 0; });
+}
+
+// --- clipboard and global memory ---------------------------------------------
+// Handles and pointers are pointer-sized, as in the Windows headers: a caller
+// that leaves ctypes' default int result or argument in place loses their
+// upper half, as it would on 64-bit Windows.
+
+namespace {
+
+using simdesk::Handle;
+
+Handle handle_of(const void* p) { return reinterpret_cast<Handle>(p); }
+void* as_pointer(Handle h) { return reinterpret_cast<void*>(h); }
+
+}  // namespace
+
+SIMDESK_EXPORT int OpenClipboard(void* owner) {
+    return guarded([owner] {
+        auto& d = simdesk::desktop();
+        return d.clipboard().open(d.task(), static_cast<long long>(handle_of(owner))) ? 1 : 0;
+    });
+}
+
+SIMDESK_EXPORT int CloseClipboard() {
+    return guarded([] { return simdesk::desktop().clipboard().close(simdesk::desktop().task()) ? 1 : 0; });
+}
+
+SIMDESK_EXPORT int EmptyClipboard() {
+    return guarded([] {
+        auto& d = simdesk::desktop();
+        return d.clipboard().empty(d.task(), d.memory()) ? 1 : 0;
+    });
+}
+
+SIMDESK_EXPORT void* SetClipboardData(unsigned format, void* data) {
+    auto& d = simdesk::desktop();
+    return as_pointer(d.clipboard().set(d.task(), format, handle_of(data), d.memory()));
+}
+
+SIMDESK_EXPORT void* GetClipboardData(unsigned format) {
+    auto& d = simdesk::desktop();
+    return as_pointer(d.clipboard().get(d.task(), format));
+}
+
+SIMDESK_EXPORT int IsClipboardFormatAvailable(unsigned format) {
+    return simdesk::desktop().clipboard().available(format) ? 1 : 0;
+}
+
+SIMDESK_EXPORT void* GlobalAlloc(unsigned flags, std::size_t bytes) {
+    try {
+        return as_pointer(simdesk::desktop().memory().alloc(flags, bytes));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+SIMDESK_EXPORT void* GlobalLock(void* handle) { return simdesk::desktop().memory().lock(handle_of(handle)); }
+
+SIMDESK_EXPORT int GlobalUnlock(void* handle) { return simdesk::desktop().memory().unlock(handle_of(handle)) ? 1 : 0; }
+
+SIMDESK_EXPORT void* GlobalFree(void* handle) {
+    return as_pointer(simdesk::desktop().memory().free(handle_of(handle)));
+}
+
+SIMDESK_EXPORT std::size_t GlobalSize(void* handle) { return simdesk::desktop().memory().size(handle_of(handle)); }
+
+// The C run time's wcsncpy with the platform's 16-bit wide characters. The
+// source is a wide string of this host (what ctypes makes of a str), the
+// destination and the count are in UTF-16 code units: characters beyond the
+// Basic Multilingual Plane become surrogate pairs, a pair the count cuts keeps
+// its first half, and the rest of the count is NUL. A destination outside
+// every global block and lent buffer is an access violation, raised as
+// ctypes raises one on Windows (the library is a ctypes.PyDLL, so the error
+// set here is raised on return).
+SIMDESK_EXPORT void* simdesk_wcsncpy(void* dest, const wchar_t* src, std::size_t count) {
+    const auto address = handle_of(dest);
+    auto& memory = simdesk::desktop().memory();
+    if (count > SIZE_MAX / 2 || !memory.accessible(address, count * 2, true)) {
+        PyErr_Format(PyExc_OSError, "exception: access violation writing 0x%016llX",
+                     static_cast<unsigned long long>(address));
+        return nullptr;
+    }
+    if (src == nullptr && count > 0) {
+        PyErr_SetString(PyExc_OSError, "exception: access violation reading 0x0000000000000000");
+        return nullptr;
+    }
+    auto* out = static_cast<std::byte*>(dest);
+    std::size_t written = 0;
+    auto put = [&](char16_t unit) {
+        std::memcpy(out + 2 * written, &unit, 2);
+        ++written;
+    };
+    for (const wchar_t* p = src; written < count && *p != 0; ++p) {
+        // A 16-bit host's units pass as they are; a 32-bit host's are code points.
+        for (char16_t unit : simdesk::to_utf16(std::u32string(1, static_cast<char32_t>(*p)))) {
+            if (written < count) put(unit);
+        }
+    }
+    while (written < count) put(0);
+    return dest;
+}
+
+// --- keyboard and foreground -------------------------------------------------
+
+SIMDESK_EXPORT void keybd_event(unsigned char vk, unsigned char scan, unsigned flags, std::uintptr_t) {
+    try {
+        simdesk::desktop().keybd_event(vk, scan, flags);
+    } catch (...) {
+    }
+}
+
+// SHORT results, widened to int with their sign, as the C return value is.
+SIMDESK_EXPORT int GetKeyState(int vk) { return simdesk::desktop().key_state(vk); }
+SIMDESK_EXPORT int GetAsyncKeyState(int vk) { return simdesk::desktop().async_key_state(vk); }
+
+SIMDESK_EXPORT void* GetForegroundWindow() {
+    return as_pointer(static_cast<Handle>(simdesk::desktop().foreground()));
+}
+
+SIMDESK_EXPORT int SetForegroundWindow(void* hwnd) {
+    return guarded([hwnd] { return simdesk::desktop().set_foreground(static_cast<long long>(handle_of(hwnd))) ? 1 : 0; });
+}
+
+// --- capture -----------------------------------------------------------------
+
+SIMDESK_EXPORT int PrintWindow(void* hwnd, void* hdc, unsigned flags) {
+    return guarded([=] {
+        return simdesk::desktop().print_window(static_cast<long long>(handle_of(hwnd)),
+                                               static_cast<long long>(handle_of(hdc)), flags)
+                   ? 1
+                   : 0;
+    });
 }
