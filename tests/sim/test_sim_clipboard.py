@@ -199,3 +199,17 @@ def test_win32clipboard_errors_and_round_trip():
         win32clipboard.GetClipboardData(c.CF_TEXT)
     win32clipboard.CloseClipboard()
     assert simdesk.clipboard_text() == "x\U0001F600" and simdesk.clipboard_owner() == 0
+
+
+def test_calls_through_ctypes_prototypes_take_the_lock_themselves(capfd):
+    """A prototype of ctypes' own lets the GIL go for the call: the desktop takes it back."""
+    from simdesk import _core
+
+    library = ctypes.CDLL(_core.__file__)
+    alloc = ctypes.CFUNCTYPE(H, ctypes.c_uint, ctypes.c_size_t)(("GlobalAlloc", library))
+    copy = ctypes.CFUNCTYPE(H, H, ctypes.c_wchar_p, ctypes.c_size_t)(("simdesk_wcsncpy", library))
+    handle = alloc(0, 6)
+    assert copy(handle, "hé", 3) == handle and block(handle) == "hé\0".encode("utf-16-le")
+    assert copy(handle, "long text", 9) is None  # past the block: nothing written, and said so
+    assert block(handle) == "hé\0".encode("utf-16-le")
+    assert "simdesk: wcsncpy: exception: access violation writing 0x" in capfd.readouterr().err

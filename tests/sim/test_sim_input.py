@@ -1,5 +1,6 @@
 """Messages (sent, posted, pumped) and real mouse input."""
 
+import ctypes
 import math
 
 import pytest
@@ -111,6 +112,21 @@ def test_a_window_procedure_may_destroy_its_window():
     hwnd = simdesk.create_window((0, 0, 10, 10), wndproc=close)
     assert win32gui.SendMessage(hwnd, c.WM_CLOSE) == 5
     assert not win32gui.IsWindow(hwnd)
+
+
+def test_posted_buffers_are_bare_addresses_and_system_messages_refuse_them():
+    hwnd = simdesk.create_window((0, 0, 10, 10))
+    buffer = bytearray(4)
+    win32gui.PostMessage(hwnd, c.WM_USER, 0, buffer)
+    address = simdesk.pump() and simdesk.messages(hwnd)[0][2]
+    assert address == ctypes.addressof(ctypes.c_char.from_buffer(buffer))
+    with pytest.raises(OSError, match="access violation"):
+        simdesk.read_memory(address, 4)  # not lent: the message outlived the call
+    for msg, param in ((c.WM_SETTEXT, bytearray(2)), (c.WM_USER, "text")):
+        with pytest.raises(pywintypes.error) as caught:
+            win32api.PostMessage(hwnd, msg, 0, param)
+        assert caught.value.args == (1159, "PostMessage", "The message can be used only with synchronous operations.")
+    assert simdesk.pump() == 0
 
 
 def test_post_message_to_an_unknown_window_raises():
