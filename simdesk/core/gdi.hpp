@@ -59,6 +59,9 @@ class Gdi {
     void reset();
 
     static constexpr GdiHandle kStockBitmap = 0x0185000F;  // the stock 1x1 monochrome bitmap
+    // Larger bitmaps are refused, as an exhausted GDI heap would refuse them.
+    static constexpr long long kLargestSide = 16384;
+    static constexpr long long kLargestArea = 1LL << 26;
 
   private:
     GdiHandle next();

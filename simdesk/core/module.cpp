@@ -870,7 +870,9 @@ py::Ref surface(PyObject* const* a, Py_ssize_t n) {
     const Hwnd hwnd = args.hwnd(0);
     const bool client_only = args[1].truthy();
     long long width = 0, height = 0;
-    const std::vector<std::uint32_t> pixels = desktop().render(known(hwnd), client_only, width, height);
+    // As large as any bitmap may be.
+    const std::vector<std::uint32_t> pixels =
+        desktop().render(known(hwnd), client_only, Gdi::kLargestSide, Gdi::kLargestSide, width, height);
     std::string rgb(pixels.size() * 3, '\0');
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         rgb[3 * i] = static_cast<char>(pixels[i] >> 16);

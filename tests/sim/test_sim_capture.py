@@ -135,3 +135,16 @@ def test_gdi_object_lifetimes(hwnd):
     with pytest.raises(win32ui.error):
         mem.DeleteDC()
     assert simdesk.gdi_objects() == (0, 0) and win32gui.GetWindowDC(hwnd + 2) == 0
+
+
+@pytest.mark.parametrize("size, made", [((16384, 1), True), ((16385, 1), False), ((8192, 8193), False), ((-1, 5), False)])
+def test_oversized_bitmaps_are_refused(hwnd, size, made):
+    src = win32ui.CreateDCFromHandle(win32gui.GetWindowDC(hwnd))
+    bitmap = win32ui.CreateBitmap()
+    if made:
+        bitmap.CreateCompatibleBitmap(src, *size)
+        assert bitmap.GetSize() == size
+    else:
+        with pytest.raises(win32ui.error, match="CreateCompatibleBitmap failed"):
+            bitmap.CreateCompatibleBitmap(src, *size)
+    assert simdesk.gdi_objects() == (1, int(made))
