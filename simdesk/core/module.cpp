@@ -188,7 +188,7 @@ class Args {
     Py_ssize_t count_;
 };
 
-// A message parameter as pywin32 takes one: None or an int; a str, passed as
+// A message parameter as the Windows modules take one: None or an int; a str, passed as
 // a NUL-terminated UTF-16 copy; or a buffer (bytearray, array, ctypes array,
 // memoryview), passed as its address. Either is lent to the window for the
 // length of a sent message, so its procedure can read and write it through
