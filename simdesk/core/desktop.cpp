@@ -651,8 +651,9 @@ bool Desktop::print_window(Hwnd hwnd, GdiHandle hdc, unsigned flags) {
     const Window* w = find(hwnd);
     const DeviceContext* dc = gdi_.dc(hdc);
     if (w == nullptr || dc == nullptr || !dc->memory) return false;
-    if (dc->bitmap == 0) return true;  // the stock bitmap: nothing to see
-    Bitmap& target = *gdi_.bitmap(dc->bitmap);
+    Bitmap* drawn = gdi_.drawn_into(*dc);
+    if (drawn == nullptr) return true;  // the stock bitmap: nothing to see
+    Bitmap& target = *drawn;
     long long width = 0, height = 0;
     const std::vector<std::uint32_t> pixels =
         render(*w, (flags & PW_CLIENTONLY) != 0, target.width, target.height, width, height);

@@ -90,6 +90,11 @@ Bitmap* Gdi::bitmap(GdiHandle handle) {
     return it == bitmaps_.end() || it->second.doomed ? nullptr : &it->second;
 }
 
+Bitmap* Gdi::drawn_into(const DeviceContext& d) {
+    auto it = bitmaps_.find(d.bitmap);
+    return it == bitmaps_.end() ? nullptr : &it->second;
+}
+
 std::string Gdi::bits(const Bitmap& b) const {
     const auto stride = static_cast<std::size_t>(width_bytes(b));
     std::string out(stride * static_cast<std::size_t>(b.height), '\0');

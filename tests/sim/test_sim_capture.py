@@ -120,6 +120,7 @@ def test_gdi_object_lifetimes(hwnd):
     assert simdesk.gdi_objects() == (2, 1)
     win32gui.DeleteObject(bitmap.GetHandle())  # selected: it goes once deselected
     assert simdesk.gdi_objects() == (2, 1)
+    assert ctypes.windll.user32.PrintWindow(hwnd, mem.GetSafeHdc(), 0) == 1  # and is still drawn into
     with pytest.raises(win32ui.error):
         mem.SelectObject(bitmap)  # not selectable any more
     mem.SelectObject(stock)
