@@ -869,10 +869,14 @@ py::Ref surface(PyObject* const* a, Py_ssize_t n) {
     Args args("surface", a, n, 2, 2);
     const Hwnd hwnd = args.hwnd(0);
     const bool client_only = args[1].truthy();
+    const Window& w = known(hwnd);
+    const Rect area = client_only ? desktop().client_rect(w) : desktop().window_rect(w);
+    if (area.width() > Gdi::kLargestSide || area.height() > Gdi::kLargestSide ||
+        area.width() * area.height() > Gdi::kLargestArea)
+        py::raise(PyExc_ValueError, "the window is larger than any bitmap that could show it");
     long long width = 0, height = 0;
-    // As large as any bitmap may be.
     const std::vector<std::uint32_t> pixels =
-        desktop().render(known(hwnd), client_only, Gdi::kLargestSide, Gdi::kLargestSide, width, height);
+        desktop().render(w, client_only, Gdi::kLargestSide, Gdi::kLargestSide, width, height);
     std::string rgb(pixels.size() * 3, '\0');
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         rgb[3 * i] = static_cast<char>(pixels[i] >> 16);

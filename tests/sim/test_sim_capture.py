@@ -149,3 +149,11 @@ def test_oversized_bitmaps_are_refused(hwnd, size, made):
         with pytest.raises(win32ui.error, match="CreateCompatibleBitmap failed"):
             bitmap.CreateCompatibleBitmap(src, *size)
     assert simdesk.gdi_objects() == (1, int(made))
+
+
+def test_a_window_too_large_for_any_bitmap_is_not_shown():
+    huge = simdesk.create_window((0, 0, 20000, 100))
+    with pytest.raises(ValueError, match="larger than any bitmap"):
+        simdesk.surface(huge)
+    wide = simdesk.create_window((0, 0, 16000, 100))
+    assert simdesk.surface(wide, client_only=True).size == (16000 - 16, 100 - 39)
