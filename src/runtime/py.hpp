@@ -198,7 +198,12 @@ class Ref : public Api<Ref> {
     }
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
-    ~Ref() { Py_XDECREF(p_); }
+    ~Ref() {
+        // A daemon thread that waits for the interpreter lock while the
+        // interpreter exits is ended by unwinding its stack (glibc), without
+        // the lock: its references are left to the dying process.
+        if (p_ && (!_Py_IsFinalizing() || PyGILState_Check())) Py_DECREF(p_);
+    }
 
     // Takes over a new reference returned by the C API; null means a Python error.
     static Ref steal(PyObject* p) { return Ref(check(p)); }
@@ -378,7 +383,7 @@ inline Ref invoke(PyObject* callable, const Ref* leading, size_t leading_count, 
     if (leading_count + args.size() > max_args) raise(PyExc_SystemError, "calls take at most 16 arguments");
     // values[0] is free for the callee: a bound method puts its self there
     // instead of copying the arguments (PY_VECTORCALL_ARGUMENTS_OFFSET).
-    PyObject* values[1 + max_args];
+    PyObject* values[1 + max_args] = {};
     PyObject* names[max_args];
     size_t count = 0, keywords = 0;
     PyObject** next = values + 1;
