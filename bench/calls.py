@@ -13,12 +13,15 @@ Ratios below 1.0 mean brelvo is faster than the Python twin; `vs floor` is
 brelvo's time over the floor's for calls that are mostly platform calls.
 Last, the time `import brelvo` takes beyond importing its dependencies.
 
-    .venv/bin/python bench/calls.py [PART_OF_A_NAME ...]
+    .venv/bin/python bench/calls.py [--python-fakes] [PART_OF_A_NAME ...]
 
-Naming parts of call names times only those rows (and skips the import).
+The no-op platform is made of C functions, as the real one is;
+`--python-fakes` makes it of Python functions instead. Naming parts of call
+names times only those rows (and skips the import).
 """
 
 import ctypes
+import operator
 import os
 import statistics
 import subprocess
@@ -41,11 +44,24 @@ def make_long(low, high):
     return (low & 0xFFFF) | ((high & 0xFFFF) << 16)
 
 
-PLATFORM = types.SimpleNamespace(
+# The platform's functions are C functions (pywin32, ctypes, time), and so are
+# these no-ops: calling one costs what calling C costs, from Python and from
+# the extension alike. `"".format` takes any arguments and does nothing with
+# them; `{}.get(hwnd, point)` hands back the point.
+C_FAKES = dict(
+    ShowWindow="".format, SetWindowPos="".format, SendMessage="".format, SetCursorPos="".format,
+    mouse_event="".format, ScreenToClient={}.get, MAKELONG=operator.or_, GetSystemMetrics=((1000,) * 100).__getitem__,
+    PostMessageW="".format, sleep="".format,
+)
+# Python functions as no-ops, as the first measurements used: a call from the
+# extension into Python enters the interpreter afresh, which no real
+# platform call does, so these overstate the extension's cost.
+PYTHON_FAKES = dict(
     ShowWindow=noop, SetWindowPos=noop, SendMessage=noop, SetCursorPos=noop, mouse_event=noop,
     ScreenToClient=lambda hwnd, point: point, MAKELONG=make_long, GetSystemMetrics=lambda index: 1000,
     PostMessageW=noop, sleep=noop,
 )
+PLATFORM = types.SimpleNamespace(**C_FAKES)
 WIN32CON = types.SimpleNamespace(
     WM_MOUSEMOVE=0x200, WM_LBUTTONDOWN=0x201, WM_LBUTTONUP=0x202, WM_LBUTTONDBLCLK=0x203, WM_RBUTTONDOWN=0x204,
     WM_RBUTTONUP=0x205, WM_MBUTTONDOWN=0x207, WM_MBUTTONUP=0x208, WM_MOUSEWHEEL=0x20A, MK_LBUTTON=1, MK_RBUTTON=2,
@@ -64,7 +80,8 @@ class Element:
         self.BoundingRectangle = Rect(*edges)
 
 
-def install_platform():
+def install_platform(fakes=C_FAKES):
+    vars(PLATFORM).update(fakes)
     for module in (brelvo, twins):
         for name in ("win32gui", "win32api", "user32", "time"):
             setattr(module, name, PLATFORM)
@@ -112,12 +129,31 @@ def nothing():
     pass
 
 
+# The overlay's queue to its GUI thread: shape operations post their work
+# there and return; the GUI thread's side is not the caller's cost.
+QUEUE = types.SimpleNamespace(put=noop)
+
+
+def floor_post():
+    QUEUE.put(nothing)
+
+
+def shapes():
+    """A brelvo overlay and a twin one, both running on the no-op queue, and a shape of each kind."""
+    ours = brelvo.Overlay()
+    ours._q, ours._running = QUEUE, True
+    twin = twins.Overlay(QUEUE)
+    return (brelvo.Rect(ours, 1), twins.Rect(twin, 1), brelvo.Point(ours, 2, 10, 10, 3),
+            twins.Point(twin, 2, 10, 10, 3))
+
+
 def rows():
     win, ele = Element(0, 0, 800, 600), Element(10, 20, 200, 40)
     overlapping = Element(-10, 590, 900, 700)
     box = Rect(100, 100, 300, 200)
     ours, twin = brelvo.Win32(1), twins.Win32(1)
     b, t = brelvo, twins
+    rect, twin_rect, point, twin_point = shapes()
     return [
         ("Win32.activate", ours.activate, twin.activate, floor_activate),
         ("Win32.click (message path)", lambda: ours.click(100, 200), lambda: twin.click(100, 200), floor_click),
@@ -140,6 +176,10 @@ def rows():
          nothing),
         ("GetElementPositionDescription", lambda: b.GetElementPositionDescription(win, overlapping),
          lambda: t.GetElementPositionDescription(win, overlapping), nothing),
+        ("Rect.set_color", lambda: rect.set_color("red"), lambda: twin_rect.set_color("red"), floor_post),
+        ("Rect.hide", rect.hide, twin_rect.hide, floor_post),
+        ("Rect.move_to", lambda: rect.move_to(1, 2, 30, 40), lambda: twin_rect.move_to(1, 2, 30, 40), floor_post),
+        ("Point.move_to", lambda: point.move_to(5, 6), lambda: twin_point.move_to(5, 6), floor_post),
     ]
 
 
@@ -171,8 +211,8 @@ def import_time(runs=15):
     return min(times), statistics.median(times)
 
 
-def main(only=()):
-    install_platform()
+def main(only=(), fakes=C_FAKES):
+    install_platform(fakes)
     print(f"{'call':<32} {'brelvo':>9} {'python':>9} {'floor':>9} {'vs python':>10} {'vs floor':>9}")
     for name, ours, twin, floor in rows():
         if only and not any(part in name for part in only):
@@ -188,4 +228,5 @@ def main(only=()):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1:])
+    python_fakes = "--python-fakes" in sys.argv
+    main([arg for arg in sys.argv[1:] if arg != "--python-fakes"], PYTHON_FAKES if python_fakes else C_FAKES)

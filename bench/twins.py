@@ -204,3 +204,72 @@ def GetElementPositionDescription(win, ele, bias=0):
     if phrases:
         return "元素与窗口重叠，" + "，".join(phrases)
     return "元素与窗口重叠"
+
+
+# --- the overlay's shape handles, posting their work to the overlay's queue ---
+
+class Overlay:
+    """Only the call path the shapes use; the queue is bound by the benchmark."""
+
+    def __init__(self, queue):
+        self._q = queue
+        self._running = True
+        self._canvas = None
+
+    def _call(self, fn, need_result=False):
+        if not self._running:
+            raise RuntimeError("Overlay not started. Call start() first.")
+        if not need_result:
+            self._q.put(fn)
+            return None
+        raise NotImplementedError("waiting for the GUI thread is not measured")
+
+
+class _ShapeBase:
+    def __init__(self, overlay, item_id):
+        self._ov = overlay
+        self._id = item_id
+        self._blink_job = None
+        self._visible = True
+        self._blink_hidden = False
+
+    def set_color(self, color: str):
+        def _():
+            self._ov._canvas.itemconfigure(self._id, **{"outline": color, "fill": color})
+        self._ov._call(_)
+
+    def show(self):
+        self._visible = True
+
+        def _():
+            self._ov._canvas.itemconfigure(self._id, **{"state": "normal"})
+        self._ov._call(_)
+
+    def hide(self):
+        self._visible = False
+
+        def _():
+            self._ov._canvas.itemconfigure(self._id, **{"state": "hidden"})
+        self._ov._call(_)
+
+
+class Rect(_ShapeBase):
+    def move_to(self, x1, y1, x2, y2):
+        def _():
+            x1_, y1_, x2_, y2_ = self._ov._rect_coords(x1, y1, x2, y2)
+            self._ov._canvas.coords(self._id, x1_, y1_, x2_, y2_)
+        self._ov._call(_)
+
+
+class Point(_ShapeBase):
+    def __init__(self, overlay, item_id, x, y, r):
+        super().__init__(overlay, item_id)
+        self._x, self._y, self._r = x, y, r
+
+    def move_to(self, x, y):
+        self._x, self._y = x, y
+
+        def _():
+            x1, y1, x2, y2 = self._ov._square(x, y, self._r)
+            self._ov._canvas.coords(self._id, x1, y1, x2, y2)
+        self._ov._call(_)

@@ -31,7 +31,7 @@ constexpr Button buttons[] = {
 
 const Button& choose_button(py::Borrowed button) {
     for (const Button& row : buttons) {
-        py::Ref lowered = button.attr("lower")();
+        py::Ref lowered = button.call_method("lower");
         if (lowered.compare(py::name(row.name), Py_EQ).truthy()) return row;
     }
     py::raise(PyExc_ValueError, "Invalid button");

@@ -27,7 +27,7 @@ py::Ref closure(py::Call& call, const py::FunctionSpec& spec, const char* qualna
     return closure(call, spec, qualname, py::tuple(captures));
 }
 
-void post(py::Borrowed overlay, py::Borrowed fn) { overlay.attr("_call")({fn}); }
+void post(py::Borrowed overlay, py::Borrowed fn) { overlay.call_method("_call", {fn}); }
 
 void detach_traceback(py::Borrowed exception) {
     // Cause and context chains can loop; a short walk covers what a caller sees.

@@ -222,7 +222,7 @@ class RecursionGuard {
         if (Py_EnterRecursiveCall(" while calling a Python object")) throw Error{};
     }
     ~RecursionGuard() {
-        if (!_Py_IsFinalizing() || PyGILState_Check()) Py_LeaveRecursiveCall();  // see ~Ref
+        if (holds_objects()) Py_LeaveRecursiveCall();
     }
     RecursionGuard(const RecursionGuard&) = delete;
     RecursionGuard& operator=(const RecursionGuard&) = delete;
@@ -526,14 +526,18 @@ Ref state_value(PyObject* value) {
 }
 
 Ref make_function_type(PyObject* module) {
+    watch_exit();
     return Ref::steal(PyType_FromModuleAndSpec(module, &spec, nullptr));
 }
 
 Ref make_closure(PyObject* function_type, PyObject* module, const FunctionSpec& fspec, const char* qualname,
                  Ref captures) {
     if (fspec.params.size() > max_params) raise(PyExc_SystemError, "too many parameters");
-    // Defaults first, then annotations, in declaration order: the order a def evaluates them.
-    Ref defaults = list();
+    // Defaults first, then annotations, in declaration order: the order a def
+    // evaluates them. Nested functions are made at every call of their
+    // parent, so what a declaration lacks is not made at all: no defaults are
+    // None, and the annotations dict waits until someone asks for it.
+    Ref defaults;
     Ref kwdefaults;
     for (const Param& param : fspec.params) {
         if (param.default_value == nullptr) continue;
@@ -542,13 +546,18 @@ Ref make_closure(PyObject* function_type, PyObject* module, const FunctionSpec& 
             if (!kwdefaults) kwdefaults = dict();
             set_item(kwdefaults, param.name, value);
         } else {
+            if (!defaults) defaults = list();
             append(defaults, value);
         }
     }
-    Ref annotations = dict();
+    Ref annotations;
+    auto annotate = [&](const char* key, const char* expression) {
+        if (!annotations) annotations = dict();
+        set_item(annotations, key, evaluate(module, expression));
+    };
     for (const Param& param : fspec.params)
-        if (param.annotation) set_item(annotations, param.name, evaluate(module, param.annotation));
-    if (fspec.returns) set_item(annotations, "return", evaluate(module, fspec.returns));
+        if (param.annotation) annotate(param.name, param.annotation);
+    if (fspec.returns) annotate("return", fspec.returns);
 
     auto* type = reinterpret_cast<PyTypeObject*>(function_type);
     Ref object = Ref::steal(type->tp_alloc(type, 0));
@@ -558,12 +567,14 @@ Ref make_closure(PyObject* function_type, PyObject* module, const FunctionSpec& 
     fn->module = Py_NewRef(module);
     fn->globals = Py_NewRef(PyModule_GetDict(module));
     fn->builtins = Py_NewRef(PyEval_GetBuiltins());
-    fn->name = PyUnicode_FromString(fspec.name);
-    fn->qualname = PyUnicode_FromString(qualname ? qualname : fspec.name);
+    // Names are interned, as a def's come from its code object: shared by
+    // every function made from the same declaration.
+    fn->name = Py_NewRef(name(fspec.name));
+    fn->qualname = Py_NewRef(name(qualname ? qualname : fspec.name));
     fn->module_name = PyModule_GetNameObject(module);
     fn->doc = fspec.doc ? PyUnicode_FromString(fspec.doc) : Py_NewRef(Py_None);
     fn->annotations = annotations.release();
-    fn->defaults = PyList_GET_SIZE(defaults.get()) ? PyList_AsTuple(defaults) : nullptr;
+    fn->defaults = defaults ? PyList_AsTuple(defaults) : nullptr;
     fn->kwdefaults = kwdefaults.release();
     fn->captures = captures.release();
     fn->shape = shape_of(fspec);

@@ -11,6 +11,7 @@
 #include <Python.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <vector>
 #include <string>
@@ -39,6 +40,24 @@ inline int check(int result) {
 [[noreturn]] inline void raise(PyObject* type, const char* message) {
     PyErr_SetString(type, message);
     throw Error{};
+}
+
+// Whether this thread may still touch objects. A daemon thread that waits
+// for the interpreter lock while the interpreter exits is ended by unwinding
+// its stack (glibc), without the lock: its references are left to the dying
+// process. Asking the interpreter costs a call, so it is asked only once an
+// interpreter has begun to exit (see `watch_exit`).
+inline std::atomic<bool> exit_begun{false};
+inline bool holds_objects() {
+    return !exit_begun.load(std::memory_order_relaxed) || !_Py_IsFinalizing() || PyGILState_Check();
+}
+
+// Marks `exit_begun` when the current interpreter runs its exit functions,
+// which it does before ending daemon threads. Each module of the runtime
+// calls it at start-up.
+inline void watch_exit() {
+    auto begin = [](void*) { exit_begun.store(true, std::memory_order_relaxed); };
+    check(_Py_AtExit(PyInterpreterState_Get(), begin, nullptr));
 }
 
 class Ref;
@@ -171,6 +190,14 @@ class Api {
     // are converted with `py::arg` rules and evaluated left to right.
     Ref operator()(std::initializer_list<Arg> args = {}) const;
 
+    // `self.name(a, b)`, called as the interpreter calls a method: found on
+    // the object without making a bound method first. The braced arguments
+    // are evaluated before the lookup, so they are values already at hand
+    // (locals, constants, results read earlier); a call whose arguments have
+    // side effects is written `self.attr("name")({...})`, which keeps
+    // Python's order.
+    Ref call_method(Name name, std::initializer_list<Arg> args = {}) const;
+
     // Python's binary operators, with Python's semantics (any object types).
     // Named rather than overloaded: the implicit PyObject* conversion would make
     // `handle + 1` pointer arithmetic.
@@ -199,10 +226,7 @@ class Ref : public Api<Ref> {
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     ~Ref() {
-        // A daemon thread that waits for the interpreter lock while the
-        // interpreter exits is ended by unwinding its stack (glibc), without
-        // the lock: its references are left to the dying process.
-        if (p_ && (!_Py_IsFinalizing() || PyGILState_Check())) Py_DECREF(p_);
+        if (p_ && holds_objects()) Py_DECREF(p_);
     }
 
     // Takes over a new reference returned by the C API; null means a Python error.
@@ -377,8 +401,10 @@ std::array<Ref, N> unpack(PyObject* value) {
     return result;
 }
 
-// Calls `callable` with the `leading` positional arguments, then `args`.
-inline Ref invoke(PyObject* callable, const Ref* leading, size_t leading_count, Args args) {
+// Calls `callable` with the `leading` positional arguments, then `args`; or,
+// with a `method` name, calls that method of the first leading argument.
+inline Ref invoke(PyObject* callable, PyObject* const* leading, size_t leading_count, Args args,
+                  PyObject* method = nullptr) {
     constexpr size_t max_args = 16;
     if (leading_count + args.size() > max_args) raise(PyExc_SystemError, "calls take at most 16 arguments");
     // values[0] is free for the callee: a bound method puts its self there
@@ -388,7 +414,7 @@ inline Ref invoke(PyObject* callable, const Ref* leading, size_t leading_count, 
     size_t count = 0, keywords = 0;
     PyObject** next = values + 1;
     // Positional arguments first, then keywords, each group in written order.
-    for (size_t i = 0; i < leading_count; ++i) next[count++] = leading[i].get();
+    for (size_t i = 0; i < leading_count; ++i) next[count++] = leading[i];
     for (const Arg& item : args)
         if (!item.keyword()) next[count++] = item.get();
     for (const Arg& item : args)
@@ -402,6 +428,7 @@ inline Ref invoke(PyObject* callable, const Ref* leading, size_t leading_count, 
         for (size_t i = 0; i < keywords; ++i) PyTuple_SET_ITEM(kwnames.get(), i, Py_NewRef(names[i]));
     }
     size_t positional = (count - keywords) | PY_VECTORCALL_ARGUMENTS_OFFSET;
+    if (method) return Ref::steal(PyObject_VectorcallMethod(method, next, positional, kwnames.get()));
     return Ref::steal(PyObject_Vectorcall(callable, next, positional, kwnames.get()));
 }
 
@@ -420,7 +447,11 @@ class Partial {
         callee_ = item->take();
         for (++item; item != callee_then_leading.end(); ++item) leading_[count_++] = item->take();
     }
-    Ref operator()(Args rest = {}) const { return invoke(callee_, leading_, count_, rest); }
+    Ref operator()(Args rest = {}) const {
+        PyObject* leading[max_leading];
+        for (size_t i = 0; i < count_; ++i) leading[i] = leading_[i].get();
+        return invoke(callee_, leading, count_, rest);
+    }
 
   private:
     static constexpr size_t max_leading = 4;
@@ -439,6 +470,11 @@ Ref Api<Self>::ref() const {
 template <class Self>
 Ref Api<Self>::operator()(std::initializer_list<Arg> args) const {
     return invoke(ptr(), nullptr, 0, args);
+}
+template <class Self>
+Ref Api<Self>::call_method(Name name, std::initializer_list<Arg> args) const {
+    PyObject* self = ptr();
+    return invoke(nullptr, &self, 1, args, name);
 }
 
 template <class Self>
