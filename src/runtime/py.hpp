@@ -17,6 +17,7 @@
 #include <string>
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -111,6 +112,7 @@ class Name {
         return hash;
     }
     PyObject* find_literal() const;
+    PyObject* add_literal() const;
     PyObject* find_text() const;
 
     const char* text_;
@@ -119,33 +121,45 @@ class Name {
 };
 
 // Literals: an open-addressed table by address, one entry per literal, so it
-// grows only with the program's text.
+// grows only with the program's text. Plain variables, not function statics:
+// a lookup is a load, a mask and (mostly) one comparison.
+namespace detail {
+struct LiteralEntry {
+    const char* text = nullptr;
+    PyObject* name = nullptr;
+};
+inline std::unique_ptr<LiteralEntry[]> literal_table;
+inline size_t literal_mask = 0;
+inline size_t literal_count = 0;
+
+inline void insert_literal(LiteralEntry* table, size_t mask, size_t hash, const LiteralEntry& entry) {
+    size_t i = hash & mask;
+    while (table[i].text) i = (i + 1) & mask;
+    table[i] = entry;
+}
+}  // namespace detail
+
 inline PyObject* Name::find_literal() const {
-    struct Entry {
-        const char* text = nullptr;
-        size_t hash = 0;
-        PyObject* name = nullptr;
-    };
-    static std::vector<Entry> table(512);
-    static size_t used = 0;
-    size_t mask = table.size() - 1;
-    for (size_t i = hash_ & mask; table[i].text; i = (i + 1) & mask)
-        if (table[i].text == text_) return table[i].name;
+    using namespace detail;
+    if (LiteralEntry* table = literal_table.get())
+        for (size_t i = hash_ & literal_mask; table[i].text; i = (i + 1) & literal_mask)
+            if (table[i].text == text_) return table[i].name;
+    return add_literal();
+}
+
+inline PyObject* Name::add_literal() const {
+    using namespace detail;
     PyObject* interned = check(PyUnicode_InternFromString(text_));
-    auto insert = [&](const Entry& entry) {
-        size_t i = entry.hash & mask;
-        while (table[i].text) i = (i + 1) & mask;
-        table[i] = entry;
-    };
-    if (2 * (used + 1) > table.size()) {
-        std::vector<Entry> old(2 * table.size());
-        old.swap(table);
-        mask = table.size() - 1;
-        for (const Entry& entry : old)
-            if (entry.text) insert(entry);
+    if (2 * (literal_count + 1) > literal_mask + 1) {
+        size_t size = literal_table ? 2 * (literal_mask + 1) : 512;
+        auto grown = std::make_unique<LiteralEntry[]>(size);
+        for (size_t i = 0; literal_table && i <= literal_mask; ++i)
+            if (literal_table[i].text) insert_literal(grown.get(), size - 1, hash_of(literal_table[i].text), literal_table[i]);
+        literal_table = std::move(grown);
+        literal_mask = size - 1;
     }
-    insert({text_, hash_, interned});
-    ++used;
+    insert_literal(literal_table.get(), literal_mask, hash_, {text_, interned});
+    ++literal_count;
     return interned;
 }
 
@@ -153,14 +167,17 @@ inline PyObject* Name::find_literal() const {
 // counts only when its content matches, and a miss replaces it.
 inline PyObject* Name::find_text() const {
     struct Entry {
-        const char* text = nullptr;
+        const char* address = nullptr;
+        const char* text = nullptr;  // the interned string's own, immortal
         PyObject* name = nullptr;
     };
     static std::array<Entry, 256> cache;
     Entry& entry = cache[hash_ % cache.size()];
-    if (entry.text == text_ && std::strcmp(PyUnicode_AsUTF8(entry.name), text_) == 0) return entry.name;
+    if (entry.address == text_ && std::strcmp(entry.text, text_) == 0) return entry.name;
     PyObject* interned = check(PyUnicode_InternFromString(text_));
-    entry = {text_, interned};
+    const char* own_text = PyUnicode_AsUTF8(interned);
+    if (own_text == nullptr) throw Error{};
+    entry = {text_, own_text, interned};
     return interned;
 }
 
