@@ -525,6 +525,24 @@ Ref state_value(PyObject* value) {
     return Ref::borrow(value);
 }
 
+namespace {
+
+// Sets `exit_begun` from the interpreter's exit functions (atexit), which
+// run before it ends daemon threads.
+void watch_exit() {
+    static PyMethodDef begin_exit = {
+        "_begin_exit",
+        [](PyObject*, PyObject*) -> PyObject* {
+            exit_begun.store(true, std::memory_order_relaxed);
+            return Py_NewRef(Py_None);
+        },
+        METH_NOARGS, nullptr};
+    Ref function = Ref::steal(PyCFunction_New(&begin_exit, nullptr));
+    import("atexit").attr("register")({function});
+}
+
+}  // namespace
+
 Ref make_function_type(PyObject* module) {
     watch_exit();
     return Ref::steal(PyType_FromModuleAndSpec(module, &spec, nullptr));

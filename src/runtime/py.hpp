@@ -47,18 +47,10 @@ inline int check(int result) {
 // for the interpreter lock while the interpreter exits is ended by unwinding
 // its stack (glibc), without the lock: its references are left to the dying
 // process. Asking the interpreter costs a call, so it is asked only once an
-// interpreter has begun to exit (see `watch_exit`).
+// interpreter has begun to exit (see `make_function_type`).
 inline std::atomic<bool> exit_begun{false};
 inline bool holds_objects() {
     return !exit_begun.load(std::memory_order_relaxed) || !_Py_IsFinalizing() || PyGILState_Check();
-}
-
-// Marks `exit_begun` when the current interpreter runs its exit functions,
-// which it does before ending daemon threads. Each module of the runtime
-// calls it at start-up.
-inline void watch_exit() {
-    auto begin = [](void*) { exit_begun.store(true, std::memory_order_relaxed); };
-    check(_Py_AtExit(PyInterpreterState_Get(), begin, nullptr));
 }
 
 class Ref;
