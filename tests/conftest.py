@@ -61,11 +61,16 @@ class Platform:
         }
 
     def module(self, name):
+        """A module, library or object whose every function records its calls.
+        Indexing gives a function with ctypes' conversions (see ForeignFunction)."""
         platform = self
 
         class Fake:
             def __getattr__(self, attr):
                 return lambda *args, **kwargs: platform.record(f"{name}.{attr}", args, kwargs)
+
+            def __getitem__(self, attr):
+                return ForeignFunction(platform, f"{name}.{attr}")
 
             def __repr__(self):
                 return f"<fake {name}>"
@@ -81,6 +86,40 @@ class Platform:
         return [call[0] for call in self.calls]
 
 
+class ForeignFunction:
+    """A library function as ctypes calls it: the arguments converted by
+    ``argtypes`` (without them an int must fit a C int), the result by
+    ``restype`` (a C int unless set; c_void_p gives None for a null pointer).
+    The log holds the converted values; a byte string passed as a pointer is
+    logged as the bytes it points to."""
+
+    def __init__(self, platform, name):
+        self.platform, self.name = platform, name
+        self.restype, self.argtypes = ctypes.c_int, None
+
+    def __call__(self, *args):
+        types_ = self.argtypes or [None] * len(args)
+        if len(types_) != len(args):
+            raise TypeError(f"{self.name} takes {len(types_)} arguments ({len(args)} given)")
+        result = self.platform.record(self.name, [self.convert(a, t) for a, t in zip(args, types_)], {})
+        if self.restype is None:
+            return None
+        return self.restype(result or 0).value
+
+    @staticmethod
+    def convert(value, argtype):
+        if isinstance(value, ctypes._SimpleCData):
+            value = value.value
+        if argtype is None:
+            if isinstance(value, int) and not -(1 << 31) <= value < (1 << 31):
+                raise ctypes.ArgumentError("argument: OverflowError: int too long to convert")
+            return value
+        if isinstance(value, bytes):
+            assert argtype in (ctypes.c_void_p, ctypes.c_char_p), argtype
+            return value
+        return argtype(value).value
+
+
 @pytest.fixture
 def platform(monkeypatch):
     """brelvo's platform names replaced by recording fakes (and `time`, so nothing sleeps)."""
@@ -90,7 +129,9 @@ def platform(monkeypatch):
     monkeypatch.setattr(brelvo, "win32con", WIN32CON)
     monkeypatch.setattr(brelvo, "user32", fakes.module("user32"))
     # ctypes is used directly, not through the module namespace.
-    monkeypatch.setattr(ctypes, "windll", types.SimpleNamespace(user32=fakes.module("windll.user32")))
+    monkeypatch.setattr(ctypes, "windll", types.SimpleNamespace(user32=fakes.module("windll.user32"),
+                                                                kernel32=fakes.module("windll.kernel32")))
+    monkeypatch.setattr(ctypes.cdll, "msvcrt", fakes.module("msvcrt"))
     return fakes
 
 

@@ -77,6 +77,7 @@ int exec_module(PyObject* module) {
         define_constants(d);
         define_screen_functions(d);
         define_key_tables(d);
+        define_clipboard(d);
         define_win32(d);
         define_element_geometry(d);
         return 0;

@@ -6,9 +6,32 @@ namespace brelvo::windows {
 
 py::Ref constant(py::Call& call, const char* name) { return call.global("win32con").attr(name); }
 
-py::Ref user32(py::Call& call) {
+namespace {
+py::Ref library(py::Call& call, const char* loader, const char* name) {
     py::Borrowed ctypes(state_of(call.module()).ctypes);
-    return ctypes.attr("windll").attr("user32");
+    return ctypes.attr(loader).attr(name);
+}
+}  // namespace
+
+py::Ref user32(py::Call& call) { return library(call, "windll", "user32"); }
+py::Ref kernel32(py::Call& call) { return library(call, "windll", "kernel32"); }
+py::Ref msvcrt(py::Call& call) { return library(call, "cdll", "msvcrt"); }
+
+py::Ref typed_function(py::Call& call, py::Borrowed library, const char* name, const char* restype,
+                       std::initializer_list<const char*> argtypes) {
+    py::Borrowed ctypes(state_of(call.module()).ctypes);
+    // Indexing, unlike attribute access, makes a new function object each time.
+    py::Ref function = library.item(py::name(name));
+    function.set_attr("restype", ctypes.attr(restype));
+    py::Ref types = py::list();
+    for (const char* type : argtypes) py::append(types, ctypes.attr(type));
+    function.set_attr("argtypes", types);
+    return function;
+}
+
+py::Ref getenv(py::Call& call, const char* name) {
+    py::Borrowed os(state_of(call.module()).os);
+    return os.attr("getenv")({name});
 }
 
 std::array<py::Ref, 2> screen_to_client(py::Call& call, py::Borrowed self, py::Borrowed x, py::Borrowed y) {
@@ -19,9 +42,20 @@ py::Ref make_long(py::Call& call, py::Borrowed low, py::Borrowed high) {
     return call.global("win32api").attr("MAKELONG")({low, high});
 }
 
-void send_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam) {
-    call.global("win32api").attr("SendMessage")({self.attr("hwnd"), constant(call, message), std::move(wparam),
+void send_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam,
+                  const char* module) {
+    call.global(module).attr("SendMessage")({self.attr("hwnd"), constant(call, message), std::move(wparam),
+                                            std::move(lparam)});
+}
+
+void post_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam) {
+    call.global("win32api").attr("PostMessage")({self.attr("hwnd"), constant(call, message), std::move(wparam),
                                                 std::move(lparam)});
+}
+
+void key_event(py::Call& call, py::Borrowed code, Key direction) {
+    py::Ref keybd_event = call.global("win32api").attr("keybd_event");
+    keybd_event({code, 0, direction == Key::Up ? constant(call, "KEYEVENTF_KEYUP") : py::integer(0), 0});
 }
 
 void mouse_event(py::Call& call, const char* flag, py::Borrowed dx, py::Borrowed dy) {

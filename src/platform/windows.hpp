@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 
 #include "runtime/function.hpp"
 
@@ -15,6 +16,19 @@ py::Ref constant(py::Call& call, const char* name);
 
 // ctypes.windll.user32, through the module's own ctypes.
 py::Ref user32(py::Call& call);
+// ctypes.windll.kernel32 and the C run time, ctypes.cdll.msvcrt, likewise.
+py::Ref kernel32(py::Call& call);
+py::Ref msvcrt(py::Call& call);
+
+// A new function object for `library[name]` with its own result and argument
+// types (names of ctypes types, such as "c_void_p"), so handles and addresses
+// pass at full pointer width; the library's shared function objects keep
+// whatever types others gave them.
+py::Ref typed_function(py::Call& call, py::Borrowed library, const char* name, const char* restype,
+                       std::initializer_list<const char*> argtypes);
+
+// os.getenv(name): None when unset.
+py::Ref getenv(py::Call& call, const char* name);
 
 // win32gui.ScreenToClient(self.hwnd, (x, y)), unpacked into exactly two values.
 std::array<py::Ref, 2> screen_to_client(py::Call& call, py::Borrowed self, py::Borrowed x, py::Borrowed y);
@@ -22,9 +36,18 @@ std::array<py::Ref, 2> screen_to_client(py::Call& call, py::Borrowed self, py::B
 // win32api.MAKELONG(low, high): two 16-bit words in one message argument.
 py::Ref make_long(py::Call& call, py::Borrowed low, py::Borrowed high);
 
-// win32api.SendMessage(self.hwnd, win32con.<message>, wparam, lparam): returns
-// once the window has handled it.
-void send_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam);
+// <module>.SendMessage(self.hwnd, win32con.<message>, wparam, lparam), through
+// win32api unless another module is named: returns once the window has handled it.
+void send_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam,
+                  const char* module = "win32api");
+
+// win32api.PostMessage(self.hwnd, win32con.<message>, wparam, lparam): queued.
+void post_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam);
+
+// win32api.keybd_event(code, 0, 0 or win32con.KEYEVENTF_KEYUP, 0): system-wide
+// key input, which reaches the window that has the keyboard focus.
+enum class Key { Down, Up };
+void key_event(py::Call& call, py::Borrowed code, Key direction);
 
 // win32api.mouse_event(win32con.<flag>, dx, dy): system-wide button input.
 void mouse_event(py::Call& call, const char* flag, py::Borrowed dx, py::Borrowed dy);
