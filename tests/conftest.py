@@ -61,21 +61,37 @@ class Platform:
         }
 
     def module(self, name):
-        """A module, library or object whose every function records its calls.
-        Indexing gives a function with ctypes' conversions (see ForeignFunction)."""
+        """A module or object whose every function records its calls."""
         platform = self
 
         class Fake:
             def __getattr__(self, attr):
                 return lambda *args, **kwargs: platform.record(f"{name}.{attr}", args, kwargs)
 
-            def __getitem__(self, attr):
-                return ForeignFunction(platform, f"{name}.{attr}")
-
             def __repr__(self):
                 return f"<fake {name}>"
 
         return Fake()
+
+    def library(self, name):
+        """A ctypes library whose functions record their calls (see ForeignFunction).
+        As with ctypes, an attribute is one shared function object, while
+        indexing makes a new one each time."""
+        platform = self
+
+        class Library:
+            def __getattr__(self, attr):
+                function = ForeignFunction(platform, f"{name}.{attr}")
+                setattr(self, attr, function)
+                return function
+
+            def __getitem__(self, attr):
+                return ForeignFunction(platform, f"{name}.{attr}")
+
+            def __repr__(self):
+                return f"<fake library {name}>"
+
+        return Library()
 
     def record(self, name, args, kwargs):
         self.calls.append((name, *args) + ((kwargs,) if kwargs else ()))
@@ -127,11 +143,11 @@ def platform(monkeypatch):
     for name in ("win32gui", "win32api", "time"):
         monkeypatch.setattr(brelvo, name, fakes.module(name))
     monkeypatch.setattr(brelvo, "win32con", WIN32CON)
-    monkeypatch.setattr(brelvo, "user32", fakes.module("user32"))
+    monkeypatch.setattr(brelvo, "user32", fakes.library("user32"))
     # ctypes is used directly, not through the module namespace.
-    monkeypatch.setattr(ctypes, "windll", types.SimpleNamespace(user32=fakes.module("windll.user32"),
-                                                                kernel32=fakes.module("windll.kernel32")))
-    monkeypatch.setattr(ctypes.cdll, "msvcrt", fakes.module("msvcrt"))
+    monkeypatch.setattr(ctypes, "windll", types.SimpleNamespace(user32=fakes.library("windll.user32"),
+                                                                kernel32=fakes.library("windll.kernel32")))
+    monkeypatch.setattr(ctypes.cdll, "msvcrt", fakes.library("msvcrt"))
     return fakes
 
 

@@ -162,7 +162,7 @@ def test_the_control_key_setting_is_read_at_every_call(platform, monkeypatch):
     w.shortcut_copy()
     monkeypatch.setenv("MLORINX_CTRL", "shift")
     w.shortcut_copy()
-    monkeypatch.setitem(brelvo.SpecialKeyNames, "CTRL", 0xA2)
+    monkeypatch.setattr(brelvo, "SpecialKeyNames", {**brelvo.SpecialKeyNames, "CTRL": 0xA2})
     monkeypatch.delenv("MLORINX_CTRL")
     w.shortcut_copy()
     assert platform.calls == shortcut(67, 163) + shortcut(67, 16) + shortcut(67, 0xA2)
@@ -182,7 +182,7 @@ def test_a_failing_shortcut_releases_the_control_key(platform, monkeypatch, name
 
 
 def test_a_shortcut_without_a_ctrl_entry_raises_before_any_input(platform, monkeypatch):
-    monkeypatch.delitem(brelvo.SpecialKeyNames, "CTRL")
+    monkeypatch.setattr(brelvo, "SpecialKeyNames", {k: v for k, v in brelvo.SpecialKeyNames.items() if k != "CTRL"})
     with pytest.raises(KeyError):
         brelvo.Win32(H).shortcut_select_all()
     assert platform.calls == []

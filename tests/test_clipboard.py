@@ -1,0 +1,122 @@
+"""SetClipboardText: the clipboard and memory calls, and what a failure leaves behind."""
+
+import inspect
+
+import pytest
+
+import brelvo
+
+# Handles and addresses beyond 32 bits, as 64-bit Windows hands out: a call
+# that let ctypes return or pass them as a C int would cut them short.
+BLOCK = 0x7FF6_1234_5000
+ADDRESS = 0x1F2_A000_0010
+
+
+def opened():
+    return [("windll.user32.OpenClipboard", 0), ("windll.user32.EmptyClipboard",)]
+
+
+def copied(units, count):
+    """The calls after opening that fill the clipboard, `units` being the
+    UTF-16 bytes passed as the source (terminator included)."""
+    return [
+        ("windll.kernel32.GlobalAlloc", 0, 2 * count),
+        ("windll.kernel32.GlobalLock", BLOCK),
+        ("msvcrt.wcsncpy", ADDRESS, units, count),
+        ("windll.kernel32.GlobalUnlock", BLOCK),
+        ("windll.user32.SetClipboardData", 13, BLOCK),
+    ]
+
+
+CLOSE = ("windll.user32.CloseClipboard",)
+FREE = ("windll.kernel32.GlobalFree", BLOCK)
+
+
+@pytest.fixture
+def clipboard(platform):
+    platform.results.update({
+        "windll.user32.OpenClipboard": 1,
+        "windll.kernel32.GlobalAlloc": BLOCK,
+        "windll.kernel32.GlobalLock": ADDRESS,
+        "windll.user32.SetClipboardData": BLOCK,
+    })
+    return platform
+
+
+@pytest.mark.parametrize("text, units, count", [
+    ("hi", b"h\0i\0\0\0", 3),
+    ("", b"\0\0", 1),
+    ("\n", b"\n\0\0\0", 2),
+    ("\U0001F600", b"\x3d\xd8\x00\xde\0\0", 3),
+    ("é世", b"\xe9\x00\x16\x4e\0\0", 3),
+    # wcsncpy stops at the NUL and pads the rest of the block with NULs.
+    ("a\0b", b"a\0\0\0b\0\0\0", 4),
+    # A lone surrogate is a code unit like any other.
+    ("\ud800", b"\x00\xd8\0\0", 2),
+])
+def test_text_goes_to_the_clipboard_as_utf16_with_a_terminator(clipboard, text, units, count):
+    assert brelvo.SetClipboardText(text) is True
+    assert clipboard.calls == opened() + copied(units, count) + [CLOSE]
+
+
+def test_a_clipboard_held_by_another_owner_is_left_alone(clipboard):
+    clipboard.results["windll.user32.OpenClipboard"] = 0
+    assert brelvo.SetClipboardText("x") is False
+    assert clipboard.calls == [("windll.user32.OpenClipboard", 0)]
+
+
+# A step that fails closes the clipboard; a block the clipboard did not take
+# is still the caller's and is freed; nothing is copied through a null pointer.
+@pytest.mark.parametrize("failing, tail", [
+    ("windll.kernel32.GlobalAlloc", [("windll.kernel32.GlobalAlloc", 0, 4)]),
+    ("windll.kernel32.GlobalLock", [("windll.kernel32.GlobalAlloc", 0, 4), ("windll.kernel32.GlobalLock", BLOCK),
+                                    FREE]),
+    ("windll.user32.SetClipboardData", copied(b"x\0\0\0", 2) + [FREE]),
+])
+def test_a_null_handle_or_pointer_closes_the_clipboard_and_returns_false(clipboard, failing, tail):
+    clipboard.results[failing] = 0
+    assert brelvo.SetClipboardText("x") is False
+    assert clipboard.calls == opened() + tail + [CLOSE]
+
+
+def fail(*args):
+    raise OSError("access denied")
+
+
+@pytest.mark.parametrize("failing, tail", [
+    ("windll.user32.EmptyClipboard", []),
+    ("windll.kernel32.GlobalAlloc", [("windll.kernel32.GlobalAlloc", 0, 4)]),
+    ("windll.kernel32.GlobalLock", [("windll.kernel32.GlobalAlloc", 0, 4), ("windll.kernel32.GlobalLock", BLOCK),
+                                    FREE]),
+    ("msvcrt.wcsncpy", copied(b"x\0\0\0", 2)[:4] + [FREE]),
+    ("windll.kernel32.GlobalUnlock", copied(b"x\0\0\0", 2)[:4] + [FREE]),
+    ("windll.user32.SetClipboardData", copied(b"x\0\0\0", 2) + [FREE]),
+])
+def test_an_error_after_opening_frees_the_block_and_closes_the_clipboard(clipboard, failing, tail):
+    clipboard.results[failing] = fail
+    with pytest.raises(OSError, match="access denied"):
+        brelvo.SetClipboardText("x")
+    assert clipboard.calls == opened() + tail + [CLOSE]
+
+
+def test_a_failing_close_is_reported(clipboard):
+    clipboard.results["windll.user32.CloseClipboard"] = fail
+    with pytest.raises(OSError):
+        brelvo.SetClipboardText("x")
+    assert clipboard.calls == opened() + copied(b"x\0\0\0", 2) + [CLOSE]
+
+
+@pytest.mark.parametrize("text", [None, b"bytes", 42, ["a"]])
+def test_text_that_is_not_a_str_raises_before_the_clipboard_is_touched(clipboard, text):
+    with pytest.raises(TypeError, match=f"text must be str, not {type(text).__name__}"):
+        brelvo.SetClipboardText(text)
+    assert clipboard.calls == []
+
+
+def test_surface():
+    f = brelvo.SetClipboardText
+    assert str(inspect.signature(f)) == "(text: str) -> bool"
+    assert f.__annotations__ == {"text": str, "return": bool}
+    assert f.__doc__ == "\n    Return bool, True if succeed otherwise False.\n    "
+    with pytest.raises(TypeError):
+        f()
