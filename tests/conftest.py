@@ -103,11 +103,10 @@ class Platform:
 
 
 class ForeignFunction:
-    """A library function as ctypes calls it: the arguments converted by
-    ``argtypes`` (without them an int must fit a C int), the result by
-    ``restype`` (a C int unless set; c_void_p gives None for a null pointer).
-    The log holds the converted values; a byte string passed as a pointer is
-    logged as the bytes it points to."""
+    """A library function as ctypes calls it: an argument given as a ctypes
+    value is logged as its value; a plain int must fit a C int unless
+    ``argtypes`` says otherwise. The result is converted by ``restype``: a C
+    int unless set (cut to 32 bits); c_void_p gives None for a null pointer."""
 
     def __init__(self, platform, name):
         self.platform, self.name = platform, name
@@ -118,22 +117,17 @@ class ForeignFunction:
         if len(types_) != len(args):
             raise TypeError(f"{self.name} takes {len(types_)} arguments ({len(args)} given)")
         result = self.platform.record(self.name, [self.convert(a, t) for a, t in zip(args, types_)], {})
-        if self.restype is None:
-            return None
-        return self.restype(result or 0).value
+        return None if self.restype is None else self.restype(result or 0).value
 
     @staticmethod
     def convert(value, argtype):
         if isinstance(value, ctypes._SimpleCData):
-            value = value.value
-        if argtype is None:
-            if isinstance(value, int) and not -(1 << 31) <= value < (1 << 31):
-                raise ctypes.ArgumentError("argument: OverflowError: int too long to convert")
-            return value
-        if isinstance(value, bytes):
-            assert argtype in (ctypes.c_void_p, ctypes.c_char_p), argtype
-            return value
-        return argtype(value).value
+            return value.value
+        if argtype is not None:
+            return argtype(value).value
+        if isinstance(value, int) and not -(1 << 31) <= value < (1 << 31):
+            raise ctypes.ArgumentError("argument: OverflowError: int too long to convert")
+        return value
 
 
 @pytest.fixture

@@ -16,13 +16,13 @@ def opened():
     return [("windll.user32.OpenClipboard", 0), ("windll.user32.EmptyClipboard",)]
 
 
-def copied(units, count):
-    """The calls after opening that fill the clipboard, `units` being the
-    UTF-16 bytes passed as the source (terminator included)."""
+def copied(text, count):
+    """The calls after opening that fill the clipboard; `text` is what the
+    copy reads (up to a NUL), `count` the block's size in UTF-16 code units."""
     return [
         ("windll.kernel32.GlobalAlloc", 0, 2 * count),
         ("windll.kernel32.GlobalLock", BLOCK),
-        ("msvcrt.wcsncpy", ADDRESS, units, count),
+        ("msvcrt.wcsncpy", ADDRESS, text, count),
         ("windll.kernel32.GlobalUnlock", BLOCK),
         ("windll.user32.SetClipboardData", 13, BLOCK),
     ]
@@ -43,20 +43,20 @@ def clipboard(platform):
     return platform
 
 
-@pytest.mark.parametrize("text, units, count", [
-    ("hi", b"h\0i\0\0\0", 3),
-    ("", b"\0\0", 1),
-    ("\n", b"\n\0\0\0", 2),
-    ("\U0001F600", b"\x3d\xd8\x00\xde\0\0", 3),
-    ("é世", b"\xe9\x00\x16\x4e\0\0", 3),
-    # wcsncpy stops at the NUL and pads the rest of the block with NULs.
-    ("a\0b", b"a\0\0\0b\0\0\0", 4),
+@pytest.mark.parametrize("text, copied_text, count", [
+    ("hi", "hi", 3),
+    ("", "", 1),
+    ("\n", "\n", 2),
+    ("\U0001F600", "\U0001F600", 3),
+    ("é世\U00010000", "é世\U00010000", 5),
+    # The copy stops at the NUL and fills the rest of the block with NULs.
+    ("a\0b", "a", 4),
     # A lone surrogate is a code unit like any other.
-    ("\ud800", b"\x00\xd8\0\0", 2),
+    ("\ud800", "\ud800", 2),
 ])
-def test_text_goes_to_the_clipboard_as_utf16_with_a_terminator(clipboard, text, units, count):
+def test_text_goes_to_the_clipboard_in_utf16_code_units(clipboard, text, copied_text, count):
     assert brelvo.SetClipboardText(text) is True
-    assert clipboard.calls == opened() + copied(units, count) + [CLOSE]
+    assert clipboard.calls == opened() + copied(copied_text, count) + [CLOSE]
 
 
 def test_a_clipboard_held_by_another_owner_is_left_alone(clipboard):
@@ -71,7 +71,7 @@ def test_a_clipboard_held_by_another_owner_is_left_alone(clipboard):
     ("windll.kernel32.GlobalAlloc", [("windll.kernel32.GlobalAlloc", 0, 4)]),
     ("windll.kernel32.GlobalLock", [("windll.kernel32.GlobalAlloc", 0, 4), ("windll.kernel32.GlobalLock", BLOCK),
                                     FREE]),
-    ("windll.user32.SetClipboardData", copied(b"x\0\0\0", 2) + [FREE]),
+    ("windll.user32.SetClipboardData", copied("x", 2) + [FREE]),
 ])
 def test_a_null_handle_or_pointer_closes_the_clipboard_and_returns_false(clipboard, failing, tail):
     clipboard.results[failing] = 0
@@ -88,9 +88,9 @@ def fail(*args):
     ("windll.kernel32.GlobalAlloc", [("windll.kernel32.GlobalAlloc", 0, 4)]),
     ("windll.kernel32.GlobalLock", [("windll.kernel32.GlobalAlloc", 0, 4), ("windll.kernel32.GlobalLock", BLOCK),
                                     FREE]),
-    ("msvcrt.wcsncpy", copied(b"x\0\0\0", 2)[:4] + [FREE]),
-    ("windll.kernel32.GlobalUnlock", copied(b"x\0\0\0", 2)[:4] + [FREE]),
-    ("windll.user32.SetClipboardData", copied(b"x\0\0\0", 2) + [FREE]),
+    ("msvcrt.wcsncpy", copied("x", 2)[:4] + [FREE]),
+    ("windll.kernel32.GlobalUnlock", copied("x", 2)[:4] + [FREE]),
+    ("windll.user32.SetClipboardData", copied("x", 2) + [FREE]),
 ])
 def test_an_error_after_opening_frees_the_block_and_closes_the_clipboard(clipboard, failing, tail):
     clipboard.results[failing] = fail
@@ -103,7 +103,7 @@ def test_a_failing_close_is_reported(clipboard):
     clipboard.results["windll.user32.CloseClipboard"] = fail
     with pytest.raises(OSError):
         brelvo.SetClipboardText("x")
-    assert clipboard.calls == opened() + copied(b"x\0\0\0", 2) + [CLOSE]
+    assert clipboard.calls == opened() + copied("x", 2) + [CLOSE]
 
 
 @pytest.mark.parametrize("text", [None, b"bytes", 42, ["a"]])

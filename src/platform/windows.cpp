@@ -17,15 +17,16 @@ py::Ref user32(py::Call& call) { return library(call, "windll", "user32"); }
 py::Ref kernel32(py::Call& call) { return library(call, "windll", "kernel32"); }
 py::Ref msvcrt(py::Call& call) { return library(call, "cdll", "msvcrt"); }
 
-py::Ref typed_function(py::Call& call, py::Borrowed library, const char* name, const char* restype,
-                       std::initializer_list<const char*> argtypes) {
+py::Ref c_value(py::Call& call, const char* type, py::Ref value) {
+    py::Borrowed ctypes(state_of(call.module()).ctypes);
+    return ctypes.attr(type)({std::move(value)});
+}
+
+py::Ref pointer_function(py::Call& call, py::Borrowed library, const char* name) {
     py::Borrowed ctypes(state_of(call.module()).ctypes);
     // Indexing, unlike attribute access, makes a new function object each time.
     py::Ref function = library.item(py::name(name));
-    function.set_attr("restype", ctypes.attr(restype));
-    py::Ref types = py::list();
-    for (const char* type : argtypes) py::append(types, ctypes.attr(type));
-    function.set_attr("argtypes", types);
+    function.set_attr("restype", ctypes.attr("c_void_p"));
     return function;
 }
 

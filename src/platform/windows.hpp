@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <initializer_list>
 
 #include "runtime/function.hpp"
 
@@ -20,12 +19,14 @@ py::Ref user32(py::Call& call);
 py::Ref kernel32(py::Call& call);
 py::Ref msvcrt(py::Call& call);
 
-// A new function object for `library[name]` with its own result and argument
-// types (names of ctypes types, such as "c_void_p"), so handles and addresses
-// pass at full pointer width; the library's shared function objects keep
-// whatever types others gave them.
-py::Ref typed_function(py::Call& call, py::Borrowed library, const char* name, const char* restype,
-                       std::initializer_list<const char*> argtypes);
+// A C value for a foreign call: ctypes.<type>(value), such as c_void_p for a
+// handle or address, so it passes at full width whatever the function's argtypes.
+py::Ref c_value(py::Call& call, const char* type, py::Ref value);
+
+// A new function object for `library[name]` that returns a pointer-sized value
+// (None for null), where ctypes would cut the result to a C int; the library's
+// shared function object keeps whatever result type others gave it.
+py::Ref pointer_function(py::Call& call, py::Borrowed library, const char* name);
 
 // os.getenv(name): None when unset.
 py::Ref getenv(py::Call& call, const char* name);
