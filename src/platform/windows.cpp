@@ -43,15 +43,22 @@ py::Ref make_long(py::Call& call, py::Borrowed low, py::Borrowed high) {
     return call.global("win32api").attr("MAKELONG")({low, high});
 }
 
+namespace {
+// <module>.<function>(self.hwnd, win32con.<message>, wparam, lparam)
+void deliver(py::Call& call, const char* module, const char* function, py::Borrowed self, const char* message,
+             py::Ref wparam, py::Ref lparam) {
+    call.global(module).attr(function)({self.attr("hwnd"), constant(call, message), std::move(wparam),
+                                        std::move(lparam)});
+}
+}  // namespace
+
 void send_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam,
                   const char* module) {
-    call.global(module).attr("SendMessage")({self.attr("hwnd"), constant(call, message), std::move(wparam),
-                                            std::move(lparam)});
+    deliver(call, module, "SendMessage", self, message, std::move(wparam), std::move(lparam));
 }
 
 void post_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam) {
-    call.global("win32api").attr("PostMessage")({self.attr("hwnd"), constant(call, message), std::move(wparam),
-                                                std::move(lparam)});
+    deliver(call, "win32api", "PostMessage", self, message, std::move(wparam), std::move(lparam));
 }
 
 void key_event(py::Call& call, py::Borrowed code, Key direction) {
