@@ -1,5 +1,7 @@
 """Win32.capture: the drawing set, PrintWindow's mode, decoding, releases and the crop box."""
 
+import sys
+
 import PIL.Image
 import pytest
 
@@ -170,3 +172,19 @@ def test_a_failing_release_still_releases_the_rest(gdi):
     with pytest.raises(OSError):
         brelvo.Win32(H).capture(RECT)
     assert gdi.calls == created(gdi) + printed() + RELEASED
+
+
+def test_no_reference_is_leaked_on_success_or_failure(gdi):
+    handle = object()
+    gdi.results["win32gui.GetWindowDC"] = lambda hwnd: handle
+    watched = [handle, *gdi.objects.values()]
+    before = [sys.getrefcount(o) for o in watched]
+    for _ in range(100):
+        brelvo.Win32(H).capture(RECT)
+        for failing in ("bitmap.GetBitmapBits", "win32gui.ReleaseDC"):
+            gdi.results[failing], kept = fail, gdi.results.get(failing)
+            with pytest.raises(OSError):
+                brelvo.Win32(H).capture(RECT)
+            gdi.results[failing] = kept
+        gdi.calls.clear()
+    assert [sys.getrefcount(o) for o in watched] == before

@@ -1,6 +1,7 @@
 """SetClipboardText: the clipboard and memory calls, and what a failure leaves behind."""
 
 import inspect
+import sys
 
 import pytest
 
@@ -120,3 +121,16 @@ def test_surface():
     assert f.__doc__ == "\n    Return bool, True if succeed otherwise False.\n    "
     with pytest.raises(TypeError):
         f()
+
+
+def test_no_reference_is_leaked_on_success_or_failure(clipboard):
+    text = "leak check \U0001F600" * 3
+    before = sys.getrefcount(text)
+    for _ in range(100):
+        assert brelvo.SetClipboardText(text) is True
+        clipboard.results["msvcrt.wcsncpy"] = fail
+        with pytest.raises(OSError):
+            brelvo.SetClipboardText(text)
+        del clipboard.results["msvcrt.wcsncpy"]
+        clipboard.calls.clear()
+    assert sys.getrefcount(text) == before

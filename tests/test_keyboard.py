@@ -1,6 +1,7 @@
 """Win32.send_keys_shortcut, the shortcut methods and input: the exact key events, messages and pauses."""
 
 import inspect
+import sys
 
 import pytest
 
@@ -310,3 +311,25 @@ def test_win32_methods_in_definition_order():
         "input", "send_keys_shortcut", "shortcut_paste", "shortcut_copy", "shortcut_search",
         "shortcut_select_all", "capture",
     ]
+
+
+def refuse(*args):
+    raise OSError("refused")
+
+
+def test_no_reference_is_leaked_by_keys_typing_or_their_failures(typing_platform, monkeypatch, capsys):
+    code, hwnd, character = object(), object(), type("Character", (str,), {})("k")
+    monkeypatch.setattr(brelvo, "SpecialKeyNames", {"CTRL": code, "K": code})
+    w = brelvo.Win32(hwnd)
+    before = sys.getrefcount(code), sys.getrefcount(hwnd), sys.getrefcount(character)
+    for _ in range(100):
+        w.send_keys_shortcut("{CTRL}{K}")
+        w.shortcut_copy()
+        w.input([character, "\n"], 1)
+        typing_platform.results["win32api.PostMessage"] = typing_platform.results["win32api.SendMessage"] = refuse
+        with pytest.raises(OSError):
+            w.send_keys_shortcut("{CTRL}{K}")
+        w.input([character], 1)
+        del typing_platform.results["win32api.PostMessage"], typing_platform.results["win32api.SendMessage"]
+        typing_platform.calls.clear()
+    assert (sys.getrefcount(code), sys.getrefcount(hwnd), sys.getrefcount(character)) == before
