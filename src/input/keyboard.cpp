@@ -47,7 +47,7 @@ py::Ref send_keys_shortcut(py::Call& call) {
             if (py::check(PySequence_Contains(call.global("GlobalKeyNames"), name))) {
                 press_globally(call, held, std::move(code));
             } else if (!code.is_none()) {
-                windows::post_message(call, self, "WM_KEYDOWN", py::Ref::borrow(code), py::integer(0));
+                windows::post_message(call, self, "WM_KEYDOWN")({code, 0});
                 hold(call, held, std::move(code));
                 windows::sleep(call, 0.05);
             }
@@ -71,7 +71,7 @@ py::Ref shortcut(py::Call& call, int letter) {
     key_combination(call, [&](py::Cleanups& held) {
         press_globally(call, held, std::move(control));
         windows::sleep(call, 0.1);
-        windows::send_message(call, self, "WM_KEYDOWN", py::integer(letter), py::integer(0), "win32gui");
+        windows::send_message(call, self, "WM_KEYDOWN", "win32gui")({letter, 0});
         hold(call, held, py::integer(letter));
     });
     return py::none();
@@ -88,12 +88,12 @@ void send_character(py::Call& call, py::Borrowed self, py::Borrowed character) {
     py::Ref code = call.global("ord")({character});
     const long long point = code.as_long();
     if (point <= 0xFFFF) {
-        windows::send_message(call, self, "WM_CHAR", std::move(code), py::integer(0));
+        windows::send_message(call, self, "WM_CHAR")({std::move(code), 0});
         return;
     }
     const long long offset = point - 0x10000;
-    windows::send_message(call, self, "WM_CHAR", py::integer(0xD800 + (offset >> 10)), py::integer(0));
-    windows::send_message(call, self, "WM_CHAR", py::integer(0xDC00 + (offset & 0x3FF)), py::integer(0));
+    windows::send_message(call, self, "WM_CHAR")({0xD800 + (offset >> 10), 0});
+    windows::send_message(call, self, "WM_CHAR")({0xDC00 + (offset & 0x3FF), 0});
 }
 
 // The character is dropped with a line on standard output; typing goes on.

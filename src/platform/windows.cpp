@@ -8,7 +8,7 @@ py::Ref constant(py::Call& call, const char* name) { return call.global("win32co
 
 namespace {
 py::Ref library(py::Call& call, const char* loader, const char* name) {
-    py::Borrowed ctypes(state_of(call.module()).ctypes);
+    py::Ref ctypes = py::state_value(state_of(call.module()).ctypes);
     return ctypes.attr(loader).attr(name);
 }
 }  // namespace
@@ -18,12 +18,12 @@ py::Ref kernel32(py::Call& call) { return library(call, "windll", "kernel32"); }
 py::Ref msvcrt(py::Call& call) { return library(call, "cdll", "msvcrt"); }
 
 py::Ref c_value(py::Call& call, const char* type, py::Ref value) {
-    py::Borrowed ctypes(state_of(call.module()).ctypes);
+    py::Ref ctypes = py::state_value(state_of(call.module()).ctypes);
     return ctypes.attr(type)({std::move(value)});
 }
 
 py::Ref pointer_function(py::Call& call, py::Borrowed library, const char* name) {
-    py::Borrowed ctypes(state_of(call.module()).ctypes);
+    py::Ref ctypes = py::state_value(state_of(call.module()).ctypes);
     // Indexing, unlike attribute access, makes a new function object each time.
     py::Ref function = library.item(py::name(name));
     function.set_attr("restype", ctypes.attr("c_void_p"));
@@ -31,7 +31,7 @@ py::Ref pointer_function(py::Call& call, py::Borrowed library, const char* name)
 }
 
 py::Ref getenv(py::Call& call, const char* name) {
-    py::Borrowed os(state_of(call.module()).os);
+    py::Ref os = py::state_value(state_of(call.module()).os);
     return os.attr("getenv")({name});
 }
 
@@ -43,22 +43,12 @@ py::Ref make_long(py::Call& call, py::Borrowed low, py::Borrowed high) {
     return call.global("win32api").attr("MAKELONG")({low, high});
 }
 
-namespace {
-// <module>.<function>(self.hwnd, win32con.<message>, wparam, lparam)
-void deliver(py::Call& call, const char* module, const char* function, py::Borrowed self, const char* message,
-             py::Ref wparam, py::Ref lparam) {
-    call.global(module).attr(function)({self.attr("hwnd"), constant(call, message), std::move(wparam),
-                                        std::move(lparam)});
-}
-}  // namespace
-
-void send_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam,
-                  const char* module) {
-    deliver(call, module, "SendMessage", self, message, std::move(wparam), std::move(lparam));
+py::Partial send_message(py::Call& call, py::Borrowed self, const char* message, const char* module) {
+    return py::Partial({call.global(module).attr("SendMessage"), self.attr("hwnd"), constant(call, message)});
 }
 
-void post_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam) {
-    deliver(call, "win32api", "PostMessage", self, message, std::move(wparam), std::move(lparam));
+py::Partial post_message(py::Call& call, py::Borrowed self, const char* message) {
+    return py::Partial({call.global("win32api").attr("PostMessage"), self.attr("hwnd"), constant(call, message)});
 }
 
 void key_event(py::Call& call, py::Borrowed code, Key direction) {

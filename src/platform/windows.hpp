@@ -37,13 +37,15 @@ std::array<py::Ref, 2> screen_to_client(py::Call& call, py::Borrowed self, py::B
 // win32api.MAKELONG(low, high): two 16-bit words in one message argument.
 py::Ref make_long(py::Call& call, py::Borrowed low, py::Borrowed high);
 
-// <module>.SendMessage(self.hwnd, win32con.<message>, wparam, lparam), through
-// win32api unless another module is named: returns once the window has handled it.
-void send_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam,
-                  const char* module = "win32api");
+// <module>.SendMessage(self.hwnd, win32con.<message>, ...), through win32api
+// unless another module is named, read in that order; the call supplies
+// wparam and lparam, evaluated after them as Python evaluates them:
+// `send_message(call, self, "WM_CHAR")({code, 0})`. Returns once the window
+// has handled the message.
+py::Partial send_message(py::Call& call, py::Borrowed self, const char* message, const char* module = "win32api");
 
-// win32api.PostMessage(self.hwnd, win32con.<message>, wparam, lparam): queued.
-void post_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam);
+// win32api.PostMessage(self.hwnd, win32con.<message>, ...), likewise: queued.
+py::Partial post_message(py::Call& call, py::Borrowed self, const char* message);
 
 // win32api.keybd_event(code, 0, 0 or win32con.KEYEVENTF_KEYUP, 0): system-wide
 // key input, which reaches the window that has the keyboard focus.

@@ -114,6 +114,13 @@ def test_maximize_fills_the_monitor_holding_the_window_centre():
     assert win32gui.GetWindowRect(hwnd) == (-1280, -200, 0, 824)
 
 
+def test_maximize_picks_the_monitor_below_when_monitors_are_stacked():
+    simdesk.set_monitors([(0, 0, 1920, 1080), (0, 1080, 1920, 1200)])
+    hwnd = simdesk.create_window((100, 1500, 900, 1900))
+    win32gui.ShowWindow(hwnd, c.SW_MAXIMIZE)
+    assert win32gui.GetWindowRect(hwnd) == (0, 1080, 1920, 2280)
+
+
 def test_show_window_leaves_the_z_order_alone():
     below = simdesk.create_window(RECT, state="minimized")
     above = simdesk.create_window(RECT)
@@ -233,3 +240,42 @@ def test_scene_and_argument_errors(call, error):
     with pytest.raises(error):
         call()
     assert simdesk.z_order() == []
+
+
+def test_the_foreground_window_is_the_one_last_brought_there(click):
+    a = simdesk.create_window((0, 0, 400, 300))
+    b = simdesk.create_window((500, 0, 900, 300))
+    assert win32gui.GetForegroundWindow() == b  # a new application's window comes up in front
+    win32gui.SetWindowPos(a, c.HWND_TOPMOST, 0, 0, 0, 0, c.SWP_NOMOVE | c.SWP_NOSIZE)
+    win32gui.ShowWindow(a, c.SW_SHOWNORMAL)
+    assert simdesk.z_order()[0] == a and win32gui.GetForegroundWindow() == b  # topmost is not foreground
+    hidden = simdesk.create_window((0, 0, 10, 10), visible=False)
+    assert win32gui.GetForegroundWindow() == b
+    click((600, 100))
+    assert win32gui.GetForegroundWindow() == b
+    c_ = simdesk.create_window((0, 0, 400, 300))
+    click((100, 100))  # a press activates the window it lands on (a, topmost, covers c)
+    assert win32gui.GetForegroundWindow() == a
+    win32gui.SetForegroundWindow(b)
+    assert win32gui.GetForegroundWindow() == b and simdesk.z_order() == [a, b, c_, hidden]
+    with pytest.raises(pywintypes.error):
+        win32gui.SetForegroundWindow(hidden)
+    simdesk.destroy_window(b)  # the foreground passes on, down the Z-order
+    assert win32gui.GetForegroundWindow() == a
+    win32gui.ShowWindow(a, c.SW_HIDE)
+    assert win32gui.GetForegroundWindow() == c_
+
+
+@pytest.mark.parametrize(
+    "class_name, title, found",
+    [
+        ("notepad", None, True),
+        (None, "UNTITLED - ÉDITEUR ΑΒΓ ЖУК", True),
+        ("NotePad", "untitled - éditeur αβγ жук", True),
+        (None, "untitled - editeur αβγ жук", False),  # accents matter
+        (None, "Untitled", False),  # whole titles only
+    ],
+)
+def test_find_window_ignores_case(class_name, title, found):
+    hwnd = simdesk.create_window(RECT, title="Untitled - Éditeur αβγ Жук", class_name="Notepad")
+    assert win32gui.FindWindow(class_name, title) == (hwnd if found else 0)
