@@ -6,6 +6,8 @@ import PIL.Image
 import pytest
 
 import brelvo
+import simdesk
+from simdesk.apps import Editor
 
 H = 0x1234
 WINDOW_DC, MEMORY_HDC, BITMAP = 0xDC, 0x3DC, 0xB17
@@ -188,3 +190,72 @@ def test_no_reference_is_leaked_on_success_or_failure(gdi):
             gdi.results[failing] = kept
         gdi.calls.clear()
     assert [sys.getrefcount(o) for o in watched] == before
+
+
+# --- on the simulated desktop ------------------------------------------------
+
+def pattern(width, height):
+    """An image in which every pixel differs from its neighbours."""
+    image = PIL.Image.new("RGB", (width, height))
+    image.putdata([(x * 7 % 256, y * 5 % 256, (x + y) * 3 % 256) for y in range(height) for x in range(width)])
+    return image
+
+
+@pytest.fixture
+def painted(desktop, monkeypatch):
+    """A 320 x 240 window at (200, 150) whose application painted a pattern in its client area."""
+    monkeypatch.delenv("BRV_MODE", raising=False)
+    hwnd = simdesk.create_window((200, 150, 520, 390), client=(8, 31, 8, 8))
+    client = pattern(304, 201)
+    simdesk.paint(hwnd, client)
+    return hwnd, client
+
+
+@pytest.mark.parametrize("bbox", [(218, 191, 318, 241), (200, 150, 520, 390), (195, 145, 260, 200)])
+def test_capture_returns_the_window_pixels_under_the_screen_box(painted, bbox):
+    hwnd, _ = painted
+    image = brelvo.Win32(hwnd).capture(bbox)
+    box = (bbox[0] - 200, bbox[1] - 150, bbox[2] - 200, bbox[3] - 150)
+    assert image.size == (box[2] - box[0], box[3] - box[1])
+    assert image.tobytes() == simdesk.surface(hwnd).crop(box).tobytes()
+    assert simdesk.gdi_objects() == (0, 0)
+
+
+def test_the_client_area_shows_what_the_application_painted(painted):
+    hwnd, client = painted
+    # The client area starts 8 pixels right of and 31 below the window's corner.
+    image = brelvo.Win32(hwnd).capture((218, 191, 318, 241))
+    assert image.tobytes() == client.crop((10, 10, 110, 60)).tobytes()
+
+
+def test_print_mode_one_draws_the_client_area_at_the_corner(painted, monkeypatch):
+    hwnd, client = painted
+    monkeypatch.setenv("BRV_MODE", " 1 ")
+    image = brelvo.Win32(hwnd).capture((200, 150, 504, 351))
+    assert image.tobytes() == client.tobytes()
+
+
+def test_a_capture_shows_what_was_typed(desktop, monkeypatch):
+    monkeypatch.delenv("BRV_MODE", raising=False)
+    editor = Editor((640, 360, 1040, 660))
+    brelvo.Win32(editor.hwnd).input("Hi there", delay=0.001)
+    left, top, right, bottom = simdesk.window(editor.hwnd).client_rect
+    image = brelvo.Win32(editor.hwnd).capture((left, top, right, bottom))
+    expected = Editor.render("Hi there", (right - left, bottom - top), editor.selection)
+    assert image.tobytes() == expected.tobytes()
+    assert image.tobytes() != Editor.render("", image.size).tobytes()
+
+
+@pytest.mark.parametrize("depth", [16, 24])
+def test_a_display_that_is_not_32_bits_per_pixel_is_refused_and_nothing_is_left(painted, depth):
+    hwnd, _ = painted
+    simdesk.set_color_depth(depth)
+    with pytest.raises(ValueError, match=f"bitmap of {depth} bits per pixel"):
+        brelvo.Win32(hwnd).capture((200, 150, 520, 390))
+    assert simdesk.gdi_objects() == (0, 0)
+
+
+def test_a_bad_box_leaves_nothing_allocated(painted):
+    with pytest.raises(TypeError):
+        brelvo.Win32(painted[0]).capture(None)
+    assert simdesk.gdi_objects() == (0, 0)

@@ -6,6 +6,8 @@ import sys
 import pytest
 
 import brelvo
+import simdesk
+from simdesk.apps import Editor
 
 # Handles and addresses beyond 32 bits, as 64-bit Windows hands out: a call
 # that let ctypes return or pass them as a C int would cut them short.
@@ -134,3 +136,41 @@ def test_no_reference_is_leaked_on_success_or_failure(clipboard):
         del clipboard.results["msvcrt.wcsncpy"]
         clipboard.calls.clear()
     assert sys.getrefcount(text) == before
+
+
+# --- on the simulated desktop ------------------------------------------------
+
+@pytest.mark.parametrize("text, expected", [
+    ("Hello, 世界 😀", "Hello, 世界 😀"), ("", ""), ("\n", "\n"), ("a\0b", "a"), ("\ud83d", "\ud83d"),
+])
+def test_the_clipboard_holds_the_text_in_one_block_of_its_own(desktop, text, expected):
+    assert brelvo.SetClipboardText("replaced") is True
+    assert brelvo.SetClipboardText(text) is True
+    assert simdesk.clipboard_text() == expected
+    assert simdesk.clipboard_holder() is None
+    units = len(text.encode("utf-16-le", "surrogatepass")) // 2
+    assert simdesk.global_memory() == (1, 2 * (units + 1))
+
+
+def test_a_clipboard_held_by_another_owner_stays_as_it_is(desktop):
+    brelvo.SetClipboardText("kept")
+    assert simdesk.hold_clipboard()
+    assert brelvo.SetClipboardText("refused") is False
+    simdesk.release_clipboard()
+    assert simdesk.clipboard_text() == "kept"
+    assert simdesk.global_memory() == (1, 10)
+
+
+def test_a_failed_allocation_closes_the_clipboard_and_leaves_no_block(desktop):
+    simdesk.limit_global_memory(0)
+    assert brelvo.SetClipboardText("x") is False
+    assert simdesk.clipboard_holder() is None
+    assert simdesk.global_memory() == (0, 0)
+
+
+def test_an_editor_pastes_what_was_put_on_the_clipboard(desktop, monkeypatch):
+    monkeypatch.delenv("MLORINX_CTRL", raising=False)
+    editor = Editor((100, 100, 500, 300), "to: ")
+    assert brelvo.SetClipboardText("世界 😀")
+    brelvo.Win32(editor.hwnd).shortcut_paste()
+    assert editor.text == "to: 世界 😀"

@@ -6,6 +6,9 @@ import sys
 import pytest
 
 import brelvo
+import pywintypes
+import simdesk
+from simdesk.apps import Editor
 
 H = 0x1234
 KEYDOWN, CHAR = 0x0100, 0x0102
@@ -333,3 +336,40 @@ def test_no_reference_is_leaked_by_keys_typing_or_their_failures(typing_platform
         del typing_platform.results["win32api.PostMessage"], typing_platform.results["win32api.SendMessage"]
         typing_platform.calls.clear()
     assert (sys.getrefcount(code), sys.getrefcount(hwnd), sys.getrefcount(character)) == before
+
+
+# --- on the simulated desktop ------------------------------------------------
+
+@pytest.fixture
+def editor(desktop, monkeypatch):
+    monkeypatch.delenv("MLORINX_CTRL", raising=False)
+    return Editor((300, 200, 900, 600))
+
+
+def test_typed_text_with_a_line_break_lands_in_the_editor(editor):
+    brelvo.Win32(editor.hwnd).input("Hello, 世界 😀\nsecond line", delay=0.001)
+    simdesk.pump()
+    assert editor.text == "Hello, 世界 😀\nsecond line"
+    assert editor.events == ["paste '\\n'"]
+    assert simdesk.keys_down() == frozenset()
+
+
+@pytest.mark.parametrize("control", [None, "lctrl", "RCTRL"])
+def test_copy_after_select_all_puts_the_editor_text_on_the_clipboard(editor, monkeypatch, control):
+    if control:
+        monkeypatch.setenv("MLORINX_CTRL", control)
+    window = brelvo.Win32(editor.hwnd)
+    window.input("first line\nsecond \U0001F600", delay=0.001)
+    window.shortcut_select_all()
+    window.shortcut_copy()
+    assert simdesk.clipboard_text() == editor.text == "first line\nsecond \U0001F600"
+    assert editor.events[-2:] == ["select all", "copy 'first line\\nsecond \U0001F600'"]
+    assert simdesk.keys_down() == frozenset()
+
+
+def test_a_combination_that_fails_on_a_closed_window_leaves_no_key_down(editor):
+    window = brelvo.Win32(editor.hwnd)
+    simdesk.destroy_window(editor.hwnd)
+    with pytest.raises(pywintypes.error):
+        window.send_keys_shortcut("{CTRL}{SHIFT}{V}")
+    assert simdesk.keys_down() == frozenset()
