@@ -3,15 +3,18 @@
 Builds a desktop of two monitors and a few application windows, then drives
 them the way an automation script drives real ones: reads the screen, brings
 windows to the front, clicks buttons by message and by real input, scrolls a
-list until an item is visible and clicks it, and prints what each
+list until an item is visible and clicks it, types into an editor, copies its
+text back and captures its window to a PNG file, and prints what each
 application saw.
 """
 
+import os
 import sys
+import tempfile
 
 import brelvo
 import simdesk
-from simdesk.apps import ButtonPanel, ScrollList
+from simdesk.apps import ButtonPanel, Editor, ScrollList
 
 
 def section(title):
@@ -76,12 +79,33 @@ def scrolling():
     print("  clicked items:", files.clicked)
 
 
+def editing():
+    section("typing, copying and capturing")
+    editor = Editor((400, 300, 1000, 620), title="Text editor")
+    window = brelvo.Win32(editor.hwnd)
+    window.activate()
+    # The line break goes through the clipboard, pasted with Ctrl+V.
+    window.input("Grüße aus 世界 😀\nSecond line: naïve café ✓", delay=0.01)
+    window.shortcut_select_all()
+    window.shortcut_copy()
+    simdesk.pump()
+    print("  editor holds:   ", repr(editor.text))
+    print("  clipboard holds:", repr(simdesk.clipboard_text()))
+    print("  editor saw:", "; ".join(editor.events))
+    print("  keys still down:", sorted(simdesk.keys_down()) or "none")
+    image = window.capture(simdesk.window(editor.hwnd).rect)
+    path = os.path.join(tempfile.gettempdir(), "brelvo-demo-editor.png")
+    image.save(path)
+    print(f"  captured the editor window to {path}: {image.width} x {image.height} pixels")
+
+
 def main():
     simdesk.reset()
     screen()
     activation()
     buttons()
     scrolling()
+    editing()
     return 0
 
 
