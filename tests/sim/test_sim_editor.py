@@ -81,11 +81,11 @@ def test_posted_key_downs_do_not_hold_the_control_key(editor):
 
 def test_real_key_presses_type_and_paste(editor):
     put_on_clipboard("🙂")
-    for vk in (c.VK_SHIFT, ord("H"), c.VK_SHIFT | 0x100, ord("I"), c.VK_CONTROL, ord("V"), c.VK_CONTROL | 0x100):
-        win32api.keybd_event(vk & 0xFF, 0, UP if vk & 0x100 else 0, 0)
-        if vk in (ord("H"), ord("I"), ord("V")):
-            win32api.keybd_event(vk, 0, UP, 0)
-    simdesk.pump()
+    events = [(c.VK_SHIFT, 0), (ord("H"), 0), (ord("H"), UP), (c.VK_SHIFT, UP), (ord("I"), 0), (ord("I"), UP),
+              (c.VK_CONTROL, 0), (ord("V"), 0), (ord("V"), UP), (c.VK_CONTROL, UP)]
+    for vk, flags in events:
+        win32api.keybd_event(vk, 0, flags, 0)
+    simdesk.pump()  # the editor handles each key with the key state of its moment
     assert editor.text == "Hi🙂"
 
 

@@ -193,7 +193,7 @@ def paint(hwnd: int, image) -> None:
     becomes the window's surface from the client's top-left corner. What it
     does not cover shows white; what lies outside the client area is not seen."""
     rgb = image.convert("RGB")
-    _core.paint(hwnd, rgb.width, rgb.tobytes())
+    _core.paint(hwnd, max(rgb.width, 1), rgb.tobytes())  # an empty image: an empty surface
 
 
 def surface(hwnd: int, client_only: bool = False):

@@ -3,7 +3,9 @@
 Each is a top-level window driven only by its window procedure, as a real
 application is: queued input (mouse_event, PostMessage) reaches it at
 simdesk.pump(), sent messages at once. Each keeps an ``events`` log of what it
-understood, in words, for tests and demos.
+understood, in words, for tests and demos, and paints its client area into the
+window's surface (with Pillow) whenever what it shows changes, so a capture
+shows it.
 """
 
 from __future__ import annotations
@@ -75,8 +77,23 @@ class _App:
         """The client area in screen coordinates, where the window is now."""
         return Rect(*window(self.hwnd).client_rect)
 
+    def paint(self) -> None:
+        """Paints the client area into the window's surface."""
+        client = self.client_rect()
+        paint(self.hwnd, self.picture((client.width(), client.height())))
+
+    def picture(self, size: tuple[int, int]):
+        """The client area's image at `size`, as the application draws it now."""
+        raise NotImplementedError
+
     def _wndproc(self, hwnd: int, msg: int, wparam: int, lparam: int) -> int:
         raise NotImplementedError
+
+
+def _font(size: int):
+    from PIL import ImageFont
+
+    return ImageFont.load_default(size)
 
 
 # (button, what happened) of each client-area mouse button message.
@@ -134,6 +151,7 @@ class ButtonPanel(_App):
         self._counters = {"left": self.clicks, "right": self.right_clicks, "middle": self.middle_clicks}
         self._pressed: dict[str, Optional[str]] = {}  # mouse button -> push button it went down on
         super().__init__(rect, title, "SimButtonPanel")
+        self.paint()
 
     @property
     def buttons(self) -> list[str]:
@@ -144,6 +162,22 @@ class ButtonPanel(_App):
         r = self._layout[name]
         client = self.client_rect()
         return Rect(client.left + r.left, client.top + r.top, client.left + r.right, client.top + r.bottom)
+
+    BACKGROUND = (240, 240, 240)
+    FACE = (225, 225, 225)
+    EDGE = (173, 173, 173)
+    INK = (0, 0, 0)
+
+    def picture(self, size: tuple[int, int]):
+        """Grey push buttons, each with its name."""
+        from PIL import Image, ImageDraw
+
+        image = Image.new("RGB", size, self.BACKGROUND)
+        draw = ImageDraw.Draw(image)
+        for name, r in self._layout.items():
+            draw.rectangle((r.left, r.top, r.right - 1, r.bottom - 1), fill=self.FACE, outline=self.EDGE)
+            draw.text((r.xcenter(), r.ycenter()), name, fill=self.INK, font=_font(12), anchor="mm")
+        return image
 
     def button_at(self, x: int, y: int) -> Optional[str]:
         """The button under a client-area point, if any."""
@@ -193,6 +227,27 @@ class ScrollList(_App):
         self._wheel_rest = 0  # deltas short of a notch, kept as real lists do
         super().__init__(rect, title, "SimScrollList")
         self.element = ListElement(self)
+        self.paint()
+
+    BACKGROUND = (255, 255, 255)
+    STRIPE = (242, 242, 242)  # every other item
+    INK = (0, 0, 0)
+
+    def picture(self, size: tuple[int, int]):
+        """The items from ``offset`` on, striped, each with its name."""
+        from PIL import Image, ImageDraw
+
+        image = Image.new("RGB", size, self.BACKGROUND)
+        draw = ImageDraw.Draw(image)
+        for row in range(size[1] // self.item_height + 1):
+            index = self.offset + row
+            if index >= self.count:
+                break
+            top = row * self.item_height
+            if index % 2:
+                draw.rectangle((0, top, size[0] - 1, top + self.item_height - 1), fill=self.STRIPE)
+            draw.text((4, top + 2), f"Item {index}", fill=self.INK, font=_font(12))
+        return image
 
     @property
     def visible_count(self) -> int:
@@ -226,6 +281,8 @@ class ScrollList(_App):
         before = self.offset
         self.offset = min(max(self.offset - notches * self.lines_per_notch, 0), self.max_offset)
         self.events.append(f"wheel {delta:+d}: offset {before} -> {self.offset}")
+        if self.offset != before:
+            self.paint()
 
     def _wndproc(self, hwnd: int, msg: int, wparam: int, lparam: int) -> int:
         if msg == win32con.WM_MOUSEWHEEL:
@@ -475,11 +532,11 @@ class Editor(_App):
     def render(cls, text: str, size: tuple[int, int], selection: tuple[int, int] = (0, 0)):
         """The client-area image of an editor holding `text`: lines top to
         bottom, the selection highlighted."""
-        from PIL import Image, ImageDraw, ImageFont
+        from PIL import Image, ImageDraw
 
         image = Image.new("RGB", size, cls.BACKGROUND)
         draw = ImageDraw.Draw(image)
-        font = ImageFont.load_default(cls.FONT_SIZE)
+        font = _font(cls.FONT_SIZE)
         start, end = sorted(selection)
         y, offset = cls.PADDING, 0
         for line in text.split("\n"):
@@ -494,6 +551,5 @@ class Editor(_App):
             offset += len(line) + 1
         return image
 
-    def paint(self) -> None:
-        client = self.client_rect()
-        paint(self.hwnd, self.render(self.text, (client.width(), client.height()), self.selection))
+    def picture(self, size: tuple[int, int]):
+        return self.render(self.text, size, self.selection)
