@@ -621,13 +621,13 @@ int Desktop::key_state(int vk) const {
 
 // --- painting ----------------------------------------------------------------
 
-std::vector<std::uint32_t> Desktop::render(const Window& w, bool client_only, long long& width,
-                                           long long& height) const {
+std::vector<std::uint32_t> Desktop::render(const Window& w, bool client_only, long long max_width,
+                                           long long max_height, long long& width, long long& height) const {
     const Rect outer = window_rect(w);
     const Rect client = client_rect(w);
     const Rect area = client_only ? client : outer;
-    width = area.width();
-    height = area.height();
+    width = std::clamp(area.width(), 0LL, max_width);
+    height = std::clamp(area.height(), 0LL, max_height);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
     const long long surface_height =
         w.surface_width == 0 ? 0 : static_cast<long long>(w.surface.size()) / w.surface_width;
@@ -651,12 +651,14 @@ bool Desktop::print_window(Hwnd hwnd, GdiHandle hdc, unsigned flags) {
     const Window* w = find(hwnd);
     const DeviceContext* dc = gdi_.dc(hdc);
     if (w == nullptr || dc == nullptr || !dc->memory) return false;
-    if (dc->bitmap == 0) return true;  // the stock bitmap: nothing to see
-    Bitmap& target = *gdi_.bitmap(dc->bitmap);
+    Bitmap* drawn = gdi_.drawn_into(*dc);
+    if (drawn == nullptr) return true;  // the stock bitmap: nothing to see
+    Bitmap& target = *drawn;
     long long width = 0, height = 0;
-    const std::vector<std::uint32_t> pixels = render(*w, (flags & PW_CLIENTONLY) != 0, width, height);
-    for (long long y = 0; y < std::min(height, target.height); ++y) {
-        for (long long x = 0; x < std::min(width, target.width); ++x) {
+    const std::vector<std::uint32_t> pixels =
+        render(*w, (flags & PW_CLIENTONLY) != 0, target.width, target.height, width, height);
+    for (long long y = 0; y < height; ++y) {
+        for (long long x = 0; x < width; ++x) {
             target.pixels[static_cast<std::size_t>(y * target.width + x)] =
                 pixels[static_cast<std::size_t>(y * width + x)];
         }

@@ -174,9 +174,11 @@ class Desktop {
     GlobalMemory& memory() { return memory_; }
     Gdi& gdi() { return gdi_; }
     // The window's pixels as PrintWindow draws them: the whole window (the
-    // frame in kFrameColor), or with `client_only` its client area; `width`
-    // and `height` receive the size.
-    std::vector<std::uint32_t> render(const Window& w, bool client_only, long long& width, long long& height) const;
+    // frame in kFrameColor), or with `client_only` its client area, from its
+    // top-left corner and at most `max_width` by `max_height`; `width` and
+    // `height` receive the size drawn.
+    std::vector<std::uint32_t> render(const Window& w, bool client_only, long long max_width, long long max_height,
+                                      long long& width, long long& height) const;
     // PrintWindow: the window drawn into the bitmap of a memory DC, from its
     // top-left corner, clipped to the bitmap. False for an unknown window or
     // a DC that is not a memory DC.

@@ -2,13 +2,6 @@
 
 namespace simdesk {
 
-namespace {
-
-// Beyond this a bitmap is refused, as an exhausted GDI heap would refuse it.
-constexpr long long kLargestBitmap = 16384;
-
-}  // namespace
-
 GdiHandle Gdi::next() {
     next_ += 4;
     return next_;
@@ -44,7 +37,8 @@ bool Gdi::delete_dc(GdiHandle hdc) {
 
 GdiHandle Gdi::compatible_bitmap(GdiHandle hdc, long long width, long long height) {
     const DeviceContext* from = dc(hdc);
-    if ((hdc != 0 && from == nullptr) || width < 0 || height < 0 || width > kLargestBitmap || height > kLargestBitmap)
+    if ((hdc != 0 && from == nullptr) || width < 0 || height < 0 || width > kLargestSide || height > kLargestSide ||
+        width * height > kLargestArea)
         return 0;
     int depth = screen_bits_;
     if (from != nullptr && from->memory) depth = from->bitmap == 0 ? 1 : bitmaps_.at(from->bitmap).bits;
@@ -94,6 +88,11 @@ DeviceContext* Gdi::dc(GdiHandle hdc) {
 Bitmap* Gdi::bitmap(GdiHandle handle) {
     auto it = bitmaps_.find(handle);
     return it == bitmaps_.end() || it->second.doomed ? nullptr : &it->second;
+}
+
+Bitmap* Gdi::drawn_into(const DeviceContext& d) {
+    auto it = bitmaps_.find(d.bitmap);
+    return it == bitmaps_.end() ? nullptr : &it->second;
 }
 
 std::string Gdi::bits(const Bitmap& b) const {

@@ -47,7 +47,10 @@ class Gdi {
     bool delete_object(GdiHandle object);
 
     DeviceContext* dc(GdiHandle hdc);
+    // A live bitmap by handle; null once deleted, even while still selected.
     Bitmap* bitmap(GdiHandle handle);
+    // What a memory DC draws into: its bitmap (deleted or not), null for the stock one.
+    Bitmap* drawn_into(const DeviceContext& dc);
     // GetBitmapBits: rows of `bits` per pixel, each padded to 16 bits.
     std::string bits(const Bitmap& bitmap) const;
     static long long width_bytes(const Bitmap& bitmap) { return (bitmap.width * bitmap.bits + 15) / 16 * 2; }
@@ -59,6 +62,9 @@ class Gdi {
     void reset();
 
     static constexpr GdiHandle kStockBitmap = 0x0185000F;  // the stock 1x1 monochrome bitmap
+    // Larger bitmaps are refused, as an exhausted GDI heap would refuse them.
+    static constexpr long long kLargestSide = 16384;
+    static constexpr long long kLargestArea = 1LL << 26;
 
   private:
     GdiHandle next();

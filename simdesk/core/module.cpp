@@ -188,7 +188,7 @@ class Args {
     Py_ssize_t count_;
 };
 
-// A message parameter as pywin32 takes one: None or an int; a str, passed as
+// A message parameter as the Windows modules take one: None or an int; a str, passed as
 // a NUL-terminated UTF-16 copy; or a buffer (bytearray, array, ctypes array,
 // memoryview), passed as its address. Either is lent to the window for the
 // length of a sent message, so its procedure can read and write it through
@@ -247,7 +247,80 @@ py::Ref rect_tuple(const Rect& r) { return py::tuple({r.left, r.top, r.right, r.
 py::Ref point_tuple(Point p) { return py::tuple({p.x, p.y}); }
 py::Ref flag(bool value) { return py::integer(value ? 1 : 0); }
 
+// --- memory seen through pointers --------------------------------------------
+// What a window procedure does with a pointer it was given: reads or writes
+// through it, within a lent buffer or a global block, or meets an access
+// violation (OSError).
+
+void check_access(std::uintptr_t address, std::size_t bytes, bool write) {
+    if (desktop().memory().accessible(address, bytes, write)) return;
+    PyErr_Format(PyExc_OSError, "access violation %s 0x%016llX", write ? "writing" : "reading",
+                 static_cast<unsigned long long>(address));
+    throw py::Error{};
+}
+
+std::uintptr_t address_of(py::Borrowed value) {
+    const auto address = static_cast<std::uintptr_t>(PyLong_AsUnsignedLongLongMask(value));
+    if (PyErr_Occurred()) throw py::Error{};
+    return address;
+}
+
+void write_bytes(std::uintptr_t address, const void* data, std::size_t bytes) {
+    check_access(address, bytes, true);
+    std::memcpy(reinterpret_cast<void*>(address), data, bytes);
+}
+
+// The NUL-terminated UTF-16 string at an address.
+std::u16string read_wide(std::uintptr_t address) {
+    check_access(address, 0, false);
+    const std::size_t room = desktop().memory().room(address) / 2;
+    std::u16string units;
+    for (std::size_t i = 0;; ++i) {
+        if (i == room) check_access(address, (i + 1) * 2, false);  // ran off the end: no NUL
+        char16_t unit = 0;
+        std::memcpy(&unit, reinterpret_cast<const char*>(address) + 2 * i, 2);
+        if (unit == 0) return units;
+        units.push_back(unit);
+    }
+}
+
+// A str of UTF-16 code units (lone surrogates kept, as Windows keeps them).
+py::Ref utf16_string(const std::u16string& units, const char* errors = "surrogatepass") {
+    return py::Ref::steal(PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(units.data()),
+                                                static_cast<Py_ssize_t>(units.size() * 2), errors, nullptr));
+}
+
+std::u16string utf16_of(std::string_view utf8) {
+    py::Ref bytes = py::Ref::steal(PyUnicode_AsEncodedString(py::string(utf8), "utf-16-le", "surrogatepass"));
+    std::u16string units(static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get())) / 2, u'\0');
+    std::memcpy(units.data(), PyBytes_AS_STRING(bytes.get()), units.size() * 2);
+    return units;
+}
+
 // --- delivery ----------------------------------------------------------------
+
+// DefWindowProc: what every window answers by itself, its text (the title).
+long long default_proc(Hwnd hwnd, const Message& message) {
+    Window* w = desktop().find(hwnd);
+    if (w == nullptr) return 0;
+    switch (message.msg) {
+        case win32::WM_SETTEXT: {
+            const auto address = static_cast<std::uintptr_t>(message.lparam);
+            w->title = std::string(utf16_string(address == 0 ? std::u16string{} : read_wide(address), "replace").utf8());
+            return 1;
+        }
+        case win32::WM_GETTEXTLENGTH: return static_cast<long long>(utf16_of(w->title).size());
+        case win32::WM_GETTEXT: {
+            if (message.wparam <= 0) return 0;
+            std::u16string text = utf16_of(w->title);
+            text.resize(std::min(text.size(), static_cast<std::size_t>(message.wparam - 1)));
+            text.push_back(u'\0');
+            write_bytes(static_cast<std::uintptr_t>(message.lparam), text.data(), text.size() * 2);
+            return static_cast<long long>(text.size()) - 1;
+        }
+        default: return 0;
+    }
+}
 
 // Logs `message` as delivered to `hwnd` and runs the window's procedure, on
 // this thread. Returns the procedure's result (None counts as 0), 0 without one.
@@ -257,7 +330,7 @@ long long deliver(Hwnd hwnd, const Message& message, const std::optional<KeyStat
     w->log.push_back(message);
     // Our own reference: the procedure may destroy its window while it runs.
     py::Ref proc = procs().get(hwnd);
-    if (!proc) return 0;
+    if (!proc) return default_proc(hwnd, message);
     // The procedure acts as its window's application (the clipboard's holder).
     struct Running {
         explicit Running(Hwnd h) { desktop().enter_procedure(h); }
@@ -397,6 +470,15 @@ py::Ref GetWindowText(PyObject* const* a, Py_ssize_t n) {
 py::Ref GetForegroundWindow(PyObject* const* a, Py_ssize_t n) {
     Args args("GetForegroundWindow", a, n, 0, 0);
     return py::integer(desktop().foreground());
+}
+
+py::Ref DefWindowProc(PyObject* const* a, Py_ssize_t n) {
+    Args args("DefWindowProc", a, n, 4, 4);
+    const Hwnd hwnd = args.hwnd(0);
+    const unsigned msg = args.dword(1);
+    const MessageParam wparam(args, 2);
+    const MessageParam lparam(args, 3);
+    return py::integer(default_proc(hwnd, {msg, wparam.value(), lparam.value()}));
 }
 
 py::Ref SetForegroundWindow(PyObject* const* a, Py_ssize_t n) {
@@ -743,57 +825,26 @@ py::Ref advance_clock(PyObject* const* a, Py_ssize_t n) {
     return py::none();
 }
 
-// A str of UTF-16 code units (lone surrogates kept, as Windows keeps them).
-py::Ref utf16_string(const std::u16string& units) {
-    return py::Ref::steal(PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(units.data()),
-                                                static_cast<Py_ssize_t>(units.size() * 2), "surrogatepass",
-                                                nullptr));
-}
-
-// What a window procedure does with a pointer it was given: reads or writes
-// through it, within a lent buffer or a global block, or meets an access violation.
-std::uintptr_t checked_address(py::Borrowed address, std::size_t bytes, bool write) {
-    const auto value = static_cast<std::uintptr_t>(PyLong_AsUnsignedLongLongMask(address));
-    if (PyErr_Occurred()) throw py::Error{};
-    if (!desktop().memory().accessible(value, bytes, write)) {
-        PyErr_Format(PyExc_OSError, "access violation %s 0x%016llX", write ? "writing" : "reading",
-                     static_cast<unsigned long long>(value));
-        throw py::Error{};
-    }
-    return value;
-}
-
 py::Ref read_memory(PyObject* const* a, Py_ssize_t n) {
     Args args("read_memory", a, n, 2, 2);
+    const std::uintptr_t address = address_of(args[0]);
     const long long size = args[1].as_long();
     if (size < 0) py::raise(PyExc_ValueError, "the size must not be negative");
-    const std::uintptr_t address = checked_address(args[0], static_cast<std::size_t>(size), false);
+    check_access(address, static_cast<std::size_t>(size), false);
     return py::Ref::steal(PyBytes_FromStringAndSize(reinterpret_cast<const char*>(address), size));
 }
 
 py::Ref write_memory(PyObject* const* a, Py_ssize_t n) {
     Args args("write_memory", a, n, 2, 2);
+    const std::uintptr_t address = address_of(args[0]);
     if (!PyBytes_Check(args[1])) py::raise(PyExc_TypeError, "write_memory() takes the data as bytes");
-    const auto size = static_cast<std::size_t>(PyBytes_GET_SIZE(args[1].ptr()));
-    const std::uintptr_t address = checked_address(args[0], size, true);
-    std::memcpy(reinterpret_cast<void*>(address), PyBytes_AS_STRING(args[1].ptr()), size);
+    write_bytes(address, PyBytes_AS_STRING(args[1].ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(args[1].ptr())));
     return py::none();
 }
 
-// A NUL-terminated UTF-16 string at an address, as a str.
 py::Ref read_wide_string(PyObject* const* a, Py_ssize_t n) {
     Args args("read_wide_string", a, n, 1, 1);
-    const std::uintptr_t address = checked_address(args[0], 0, false);
-    const std::size_t room = desktop().memory().room(address) / 2;
-    std::u16string units;
-    for (std::size_t i = 0;; ++i) {
-        if (i == room) checked_address(args[0], (i + 1) * 2, false);  // ran off the end: no NUL
-        char16_t unit = 0;
-        std::memcpy(&unit, reinterpret_cast<const char*>(address) + 2 * i, 2);
-        if (unit == 0) break;
-        units.push_back(unit);
-    }
-    return utf16_string(units);
+    return utf16_string(read_wide(address_of(args[0])));
 }
 
 // An application paints its client area: RGB bytes, `width` pixels a row.
@@ -818,8 +869,14 @@ py::Ref surface(PyObject* const* a, Py_ssize_t n) {
     Args args("surface", a, n, 2, 2);
     const Hwnd hwnd = args.hwnd(0);
     const bool client_only = args[1].truthy();
+    const Window& w = known(hwnd);
+    const Rect area = client_only ? desktop().client_rect(w) : desktop().window_rect(w);
+    if (area.width() > Gdi::kLargestSide || area.height() > Gdi::kLargestSide ||
+        area.width() * area.height() > Gdi::kLargestArea)
+        py::raise(PyExc_ValueError, "the window is larger than any bitmap that could show it");
     long long width = 0, height = 0;
-    const std::vector<std::uint32_t> pixels = desktop().render(known(hwnd), client_only, width, height);
+    const std::vector<std::uint32_t> pixels =
+        desktop().render(w, client_only, Gdi::kLargestSide, Gdi::kLargestSide, width, height);
     std::string rgb(pixels.size() * 3, '\0');
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         rgb[3 * i] = static_cast<char>(pixels[i] >> 16);
@@ -957,6 +1014,7 @@ PyMethodDef methods[] = {
     method<face::IsZoomed>("IsZoomed", "IsZoomed(hwnd) -> 0/1 (maximized)"),
     method<face::GetWindowText>("GetWindowText", "GetWindowText(hwnd) -> title"),
     method<face::GetForegroundWindow>("GetForegroundWindow", "GetForegroundWindow() -> hwnd or 0"),
+    method<face::DefWindowProc>("DefWindowProc", "DefWindowProc(hwnd, msg, wparam, lparam) -> result; answers the text messages"),
     method<face::SetForegroundWindow>("SetForegroundWindow", "SetForegroundWindow(hwnd); raises it to the top of its band"),
     method<face::GetWindowDC>("GetWindowDC", "GetWindowDC(hwnd) -> hdc or 0"),
     method<face::ReleaseDC>("ReleaseDC", "ReleaseDC(hwnd, hdc) -> 0/1"),

@@ -81,6 +81,9 @@ inline constexpr unsigned PW_CLIENTONLY = 0x1;
 
 // Keyboard messages and keybd_event flags.
 inline constexpr unsigned WM_USER = 0x400;
+inline constexpr unsigned WM_SETTEXT = 0xC;
+inline constexpr unsigned WM_GETTEXT = 0xD;
+inline constexpr unsigned WM_GETTEXTLENGTH = 0xE;
 inline constexpr unsigned WM_KEYDOWN = 0x100;
 inline constexpr unsigned WM_KEYUP = 0x101;
 inline constexpr unsigned WM_CHAR = 0x102;

@@ -2,6 +2,7 @@
 import simdesk  # noqa: F401  (sets up ctypes.windll too)
 from simdesk._core import (  # noqa: F401
     ClientToScreen,
+    DefWindowProc,
     DeleteObject,
     FindWindow,
     GetClientRect,

@@ -159,6 +159,7 @@ def test_the_apps_paint_what_they_show():
     assert shot.getpixel((save.left - client.left + 3, save.top - client.top + 3)) == ButtonPanel.FACE
     assert shot.getpixel((save.left - client.left, save.top - client.top)) == ButtonPanel.EDGE
     assert shot.getpixel((2, 2)) == ButtonPanel.BACKGROUND
+    assert win32gui.SendMessage(panel.hwnd, c.WM_GETTEXTLENGTH) == len("Buttons")  # left to DefWindowProc
     names = shot.crop((save.left - client.left, save.top - client.top, save.right - client.left, save.bottom - client.top))
     assert ButtonPanel.INK in {color for _, color in names.getcolors(4096)}  # the name is written on it
 

@@ -120,6 +120,7 @@ def test_gdi_object_lifetimes(hwnd):
     assert simdesk.gdi_objects() == (2, 1)
     win32gui.DeleteObject(bitmap.GetHandle())  # selected: it goes once deselected
     assert simdesk.gdi_objects() == (2, 1)
+    assert ctypes.windll.user32.PrintWindow(hwnd, mem.GetSafeHdc(), 0) == 1  # and is still drawn into
     with pytest.raises(win32ui.error):
         mem.SelectObject(bitmap)  # not selectable any more
     mem.SelectObject(stock)
@@ -135,3 +136,24 @@ def test_gdi_object_lifetimes(hwnd):
     with pytest.raises(win32ui.error):
         mem.DeleteDC()
     assert simdesk.gdi_objects() == (0, 0) and win32gui.GetWindowDC(hwnd + 2) == 0
+
+
+@pytest.mark.parametrize("size, made", [((16384, 1), True), ((16385, 1), False), ((8192, 8193), False), ((-1, 5), False)])
+def test_oversized_bitmaps_are_refused(hwnd, size, made):
+    src = win32ui.CreateDCFromHandle(win32gui.GetWindowDC(hwnd))
+    bitmap = win32ui.CreateBitmap()
+    if made:
+        bitmap.CreateCompatibleBitmap(src, *size)
+        assert bitmap.GetSize() == size
+    else:
+        with pytest.raises(win32ui.error, match="CreateCompatibleBitmap failed"):
+            bitmap.CreateCompatibleBitmap(src, *size)
+    assert simdesk.gdi_objects() == (1, int(made))
+
+
+def test_a_window_too_large_for_any_bitmap_is_not_shown():
+    huge = simdesk.create_window((0, 0, 20000, 100))
+    with pytest.raises(ValueError, match="larger than any bitmap"):
+        simdesk.surface(huge)
+    wide = simdesk.create_window((0, 0, 16000, 100))
+    assert simdesk.surface(wide, client_only=True).size == (16000 - 16, 100 - 39)

@@ -4,6 +4,7 @@ import pytest
 
 import pywintypes
 import simdesk
+import win32api
 import win32con as c
 import win32gui
 
@@ -279,3 +280,26 @@ def test_the_foreground_window_is_the_one_last_brought_there(click):
 def test_find_window_ignores_case(class_name, title, found):
     hwnd = simdesk.create_window(RECT, title="Untitled - Éditeur αβγ Жук", class_name="Notepad")
     assert win32gui.FindWindow(class_name, title) == (hwnd if found else 0)
+
+
+def test_every_window_answers_its_text_by_message():
+    plain = simdesk.create_window(RECT, title="Rechnung 😀")
+    assert win32gui.SendMessage(plain, c.WM_GETTEXTLENGTH) == 11
+    buffer = bytearray(2 * 12)
+    assert win32gui.SendMessage(plain, c.WM_GETTEXT, 12, buffer) == 11
+    assert bytes(buffer).decode("utf-16-le") == "Rechnung 😀\0"
+    assert win32gui.SendMessage(plain, c.WM_SETTEXT, 0, "Quittung") == 1
+    assert win32gui.GetWindowText(plain) == "Quittung" and win32gui.FindWindow(None, "quittung") == plain
+    # A procedure leaves what it does not handle to DefWindowProc.
+    log = []
+
+    def app(hwnd, msg, wparam, lparam):
+        log.append(msg)
+        return win32gui.DefWindowProc(hwnd, msg, wparam, lparam)
+
+    hwnd = simdesk.create_window(RECT, title="App", wndproc=app)
+    small = bytearray(4)
+    assert win32api.SendMessage(hwnd, c.WM_GETTEXT, 2, small) == 1 and bytes(small) == b"A\0\0\0"
+    assert log == [c.WM_GETTEXT]
+    with pytest.raises(OSError, match="access violation writing"):
+        win32gui.SendMessage(hwnd, c.WM_GETTEXT, 3, small)  # 3 units do not fit 4 bytes

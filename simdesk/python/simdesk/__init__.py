@@ -1,14 +1,21 @@
 """A simulated Windows desktop, for hosts without Windows.
 
-The state (monitors, DPI, windows, Z-order, cursor, buttons, message queue,
-clipboard and global memory)
-lives in the C++ core, process-global like the real desktop. The face modules
-(win32gui, win32api, win32con, win32ui, win32clipboard, pywintypes) re-export its Windows-module
-calls, and install() gives ctypes a ``windll`` whose user32/kernel32 are the core.
+The state (monitors, DPI, windows, Z-order, the foreground window, cursor,
+mouse buttons, keyboard, message queue, clipboard, global memory, device
+contexts and bitmaps) lives in the C++ core, process-global like the real
+desktop. The face modules (win32gui, win32api, win32con, win32ui,
+win32clipboard, pywintypes) re-export its Windows-module calls, and install()
+gives ctypes a ``windll`` whose user32/kernel32 are the core and a
+``cdll.msvcrt`` whose wcsncpy has 16-bit wide characters.
+
+What the process under test sees through those calls is DPI-virtualised: a
+DPI-unaware process on a scaled desktop sees logical pixels everywhere
+(metrics, window rects, cursor, screen and client points), physical ones once
+it called SetProcessDPIAware.
 
 This module is the scene API: tests build a desktop with it and read it back.
-Coordinates are physical pixels; rects are (left, top, right, bottom) except
-monitors, which are given as (x, y, width, height).
+Its coordinates are physical pixels; rects are (left, top, right, bottom)
+except monitors, which are given as (x, y, width, height).
 """
 
 from __future__ import annotations

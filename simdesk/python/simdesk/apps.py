@@ -186,7 +186,7 @@ class ButtonPanel(_App):
     def _wndproc(self, hwnd: int, msg: int, wparam: int, lparam: int) -> int:
         event = _BUTTON_MESSAGES.get(msg)
         if event is None:
-            return 0
+            return _core.DefWindowProc(hwnd, msg, wparam, lparam)
         button, what = event
         name = self.button_at(*_client_point(lparam))
         if what == "double":
@@ -295,6 +295,8 @@ class ScrollList(_App):
                 self.clicked.append(index)
                 self.events.append(f"click 'Item {index}'")
             self._pressed = None
+        else:
+            return _core.DefWindowProc(hwnd, msg, wparam, lparam)
         return 0
 
 
@@ -524,6 +526,8 @@ class Editor(_App):
             units = self.text.encode("utf-16-le", "surrogatepass")[: 2 * (wparam - 1)]
             write_memory(lparam, units + b"\0\0")
             return len(units) // 2
+        else:
+            return _core.DefWindowProc(hwnd, msg, wparam, lparam)
         return 0
 
     # --- painting ------------------------------------------------------------
