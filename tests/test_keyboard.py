@@ -367,6 +367,17 @@ def test_copy_after_select_all_puts_the_editor_text_on_the_clipboard(editor, mon
     assert simdesk.keys_down() == frozenset()
 
 
+def test_posted_keys_reach_the_editor_when_its_queue_is_pumped(desktop):
+    editor = Editor((300, 200, 900, 600), "world")
+    window = brelvo.Win32(editor.hwnd)
+    window.send_keys_shortcut("{HOME}")
+    assert editor.selection == (5, 5)
+    simdesk.pump()
+    window.input("hello ", delay=0.001)
+    assert editor.text == "hello world"
+    assert simdesk.keys_down() == frozenset()
+
+
 def test_a_combination_that_fails_on_a_closed_window_leaves_no_key_down(editor):
     window = brelvo.Win32(editor.hwnd)
     simdesk.destroy_window(editor.hwnd)
