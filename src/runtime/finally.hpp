@@ -26,7 +26,7 @@ void try_finally(Body&& body, Cleanup&& cleanup) {
             cleanup();
         } catch (const Error&) {
             Ref raised = Ref::steal_or_null(PyErr_GetRaisedException());
-            if (pending && raised.get() != pending.get()) PyException_SetContext(raised, pending.release());
+            if (pending && raised && raised.get() != pending.get()) PyException_SetContext(raised, pending.release());
             PyErr_SetRaisedException(raised.release());
             throw;
         }
