@@ -55,7 +55,7 @@ class Cleanups {
     };
     template <class Release>
     struct Step final : Base {
-        explicit Step(Release release) : release(std::move(release)) {}
+        explicit Step(Release action) : release(std::move(action)) {}
         void run() override { release(); }
         Release release;
     };
