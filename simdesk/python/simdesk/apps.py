@@ -10,14 +10,15 @@ shows it.
 
 from __future__ import annotations
 
+import functools
 import time
 from collections import Counter
 from dataclasses import dataclass
 from typing import Optional
 
+import pywintypes
 import win32clipboard
 import win32con
-import pywintypes
 from simdesk import _core, create_window, paint, read_wide_string, window, write_memory
 
 __all__ = ["ButtonPanel", "Editor", "Element", "ItemElement", "ListElement", "Rect", "ScrollList"]
@@ -90,10 +91,16 @@ class _App:
         raise NotImplementedError
 
 
+@functools.lru_cache(maxsize=None)
 def _font(size: int):
+    """A font with the accented Latin, Greek and Cyrillic letters where the
+    system has one; Pillow's own otherwise."""
     from PIL import ImageFont
 
-    return ImageFont.load_default(size)
+    try:
+        return ImageFont.truetype("DejaVuSans.ttf", size)
+    except OSError:
+        return ImageFont.load_default(size)
 
 
 # (button, what happened) of each client-area mouse button message.
