@@ -47,11 +47,13 @@ def make_long(low, high):
 # The platform's functions are C functions (pywin32, ctypes, time), and so are
 # these no-ops: calling one costs what calling C costs, from Python and from
 # the extension alike. `"".format` takes any arguments and does nothing with
-# them; `{}.get(hwnd, point)` hands back the point.
+# them; `{}.get(hwnd, point)` hands back the point; `min` is `uniform` with no
+# chance in it.
 C_FAKES = dict(
     ShowWindow="".format, SetWindowPos="".format, SendMessage="".format, SetCursorPos="".format,
     mouse_event="".format, ScreenToClient={}.get, MAKELONG=operator.or_, GetSystemMetrics=((1000,) * 100).__getitem__,
-    PostMessageW="".format, sleep="".format,
+    PostMessageW="".format, sleep="".format, keybd_event="".format, PostMessage="".format, uniform=min,
+    SetClipboardText="".format,
 )
 # Python functions as no-ops, as the first measurements used: a call from the
 # extension into Python enters the interpreter afresh, which no real
@@ -60,6 +62,7 @@ PYTHON_FAKES = dict(
     ShowWindow=noop, SetWindowPos=noop, SendMessage=noop, SetCursorPos=noop, mouse_event=noop,
     ScreenToClient=lambda hwnd, point: point, MAKELONG=make_long, GetSystemMetrics=lambda index: 1000,
     PostMessageW=noop, sleep=noop, keybd_event=noop, PostMessage=noop, uniform=lambda low, high: low,
+    SetClipboardText=noop,
 )
 PLATFORM = types.SimpleNamespace(**C_FAKES)
 WIN32CON = types.SimpleNamespace(
@@ -86,7 +89,7 @@ def install_platform(fakes=C_FAKES):
         for name in ("win32gui", "win32api", "user32", "time", "random"):
             setattr(module, name, PLATFORM)
         module.win32con = WIN32CON
-        module.SetClipboardText = noop
+        module.SetClipboardText = PLATFORM.SetClipboardText
     for name in ("SpecialKeyNames", "CharacterCodes", "GlobalKeyNames"):
         setattr(twins, name, getattr(brelvo, name))
     ctypes.windll = types.SimpleNamespace(user32=PLATFORM)

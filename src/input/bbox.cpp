@@ -55,7 +55,7 @@ py::Ref coordinate(Along along, py::Borrowed start, py::Borrowed end) {
 std::array<py::Ref, 2> point_in_box(py::Call& call, bool clicking) {
     py::Ref box = normalise_box(call[1]);
     auto [left, top, right, bottom] = py::unpack<4>(box);
-    py::Ref pos = call[2].call_method("lower");
+    py::Ref pos = call[2].method("lower")();
     const Position* chosen = nullptr;
     for (const Position& position : positions) {
         if (pos.compare(py::name(position.name), Py_EQ).truthy()) {
@@ -75,7 +75,7 @@ std::array<py::Ref, 2> point_in_box(py::Call& call, bool clicking) {
 
 py::Ref hover_by_bbox(py::Call& call) {
     auto [x, y] = point_in_box(call, false);
-    call[0].call_method("hover", {x, y});
+    call[0].method("hover")({x, y});
     return py::none();
 }
 
@@ -83,9 +83,9 @@ py::Ref click_by_bbox(py::Call& call) {
     auto [x, y] = point_in_box(call, true);
     py::Borrowed self = call[0], button = call[3], activate = call[7], move = call[8];
     if (call[4].truthy())
-        self.call_method("double_click", {x, y, activate, py::kw("move", move)});
+        self.method("double_click")({x, y, activate, py::kw("move", move)});
     else
-        self.call_method("click", {x, y, button, activate, py::kw("move", move)});
+        self.method("click")({x, y, button, activate, py::kw("move", move)});
     return py::none();
 }
 

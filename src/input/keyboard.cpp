@@ -41,9 +41,9 @@ py::Ref send_keys_shortcut(py::Call& call) {
     py::Ref tokens = call.global("re").attr("findall")({"\\{(.*?)\\}", call[1]});
     key_combination(call, [&](py::Cleanups& held) {
         for_each(tokens, [&](py::Borrowed token) {
-            py::Ref name = token.attr("upper")();
-            py::Ref code = call.global("SpecialKeyNames").attr("get")(
-                {name, call.global("CharacterCodes").attr("get")({token})});
+            py::Ref name = token.method("upper")();
+            py::Ref code = call.global("SpecialKeyNames").method("get")(
+                {name, call.global("CharacterCodes").method("get")({token})});
             if (py::check(PySequence_Contains(call.global("GlobalKeyNames"), name))) {
                 press_globally(call, held, std::move(code));
             } else if (!code.is_none()) {
@@ -62,7 +62,7 @@ py::Ref control_key(py::Call& call) {
     py::Ref control = names.item(py::name("CTRL"));
     py::Ref chosen = windows::getenv(call, "MLORINX_CTRL");
     if (!chosen.truthy()) return control;
-    return names.attr("get")({chosen.attr("upper")(), std::move(control)});
+    return names.method("get")({chosen.method("upper")(), std::move(control)});
 }
 
 py::Ref shortcut(py::Call& call, int letter) {
@@ -121,7 +121,7 @@ py::Ref input(py::Call& call) {
             // does not start a new line in most edit controls.
             if (character.compare(newline, Py_EQ).truthy()) {
                 call.global("SetClipboardText")({newline});
-                self.attr("shortcut_paste")();
+                self.method("shortcut_paste")();
                 return;  // no pause after a paste
             }
             send_character(call, self, character);

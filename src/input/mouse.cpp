@@ -31,7 +31,7 @@ constexpr Button buttons[] = {
 
 const Button& choose_button(py::Borrowed button) {
     for (const Button& row : buttons) {
-        py::Ref lowered = button.call_method("lower");
+        py::Ref lowered = button.method("lower")();
         if (lowered.compare(py::name(row.name), Py_EQ).truthy()) return row;
     }
     py::raise(PyExc_ValueError, "Invalid button");
@@ -40,14 +40,14 @@ const Button& choose_button(py::Borrowed button) {
 // Real input lands on whatever is under the cursor, so the window comes to
 // the front first, whether or not the caller asked for activation.
 void put_cursor_on(py::Call& call, py::Borrowed self, py::Borrowed x, py::Borrowed y) {
-    self.attr("activate")();
+    self.method("activate")();
     call.global("win32api").attr("SetCursorPos")({py::tuple({x, y})});
 }
 
 py::Ref click(py::Call& call) {
     py::Borrowed self = call[0], x = call[1], y = call[2], button = call[3];
     mark_click(call, self, x, y);
-    if (call[4].truthy()) self.attr("activate")();
+    if (call[4].truthy()) self.method("activate")();
     if (call[5].truthy()) {
         put_cursor_on(call, self, x, y);
         const Button& row = choose_button(button);
@@ -66,7 +66,7 @@ py::Ref click(py::Call& call) {
 
 py::Ref double_click(py::Call& call) {
     py::Borrowed self = call[0], x = call[1], y = call[2];
-    if (call[3].truthy()) self.attr("activate")();
+    if (call[3].truthy()) self.method("activate")();
     if (call[4].truthy()) {
         put_cursor_on(call, self, x, y);
         // Back to back: the system pairs the two presses into a double click.

@@ -27,7 +27,7 @@ py::Ref closure(py::Call& call, const py::FunctionSpec& spec, const char* qualna
     return closure(call, spec, qualname, py::tuple(captures));
 }
 
-void post(py::Borrowed overlay, py::Borrowed fn) { overlay.call_method("_call", {fn}); }
+void post(py::Borrowed overlay, py::Borrowed fn) { overlay.method("_call")({fn}); }
 
 void detach_traceback(py::Borrowed exception) {
     // Cause and context chains can loop; a short walk covers what a caller sees.
@@ -151,7 +151,7 @@ py::Ref close(py::Call& call) {
     py::Borrowed self = call[0];
     if (!self.attr("_running").truthy()) return py::none();
     py::Ref work = closure(call, shutdown_spec, "Overlay.close.<locals>._shutdown", {self, self.attr("_thread")});
-    self.attr("_call")({work});
+    self.method("_call")({work});
     self.set_attr("_running", Py_False);
     return py::none();
 }
@@ -202,7 +202,7 @@ py::Ref call_on_gui_thread(py::Call& call) {
     py::Borrowed self = call[0], fn = call[1], need_result = call[2];
     if (!self.attr("_running").truthy()) raise_not_started();
     if (!need_result.truthy()) {
-        self.attr("_q").attr("put")({fn});
+        self.attr("_q").method("put")({fn});
         return py::none();
     }
     // On the GUI thread itself nothing else would run the item: run it now.
@@ -212,7 +212,7 @@ py::Ref call_on_gui_thread(py::Call& call) {
     py::set_item(box, "exc", Py_None);
     py::Ref event = call.global("threading").attr("Event")();
     py::Ref work = closure(call, wrapper_spec, "Overlay._call.<locals>.wrapper", {fn, box, event});
-    self.attr("_q").attr("put")({work});
+    self.attr("_q").method("put")({work});
     wait_for_item(self, event);
     py::Ref raised = py::Ref::borrow(py::get_item(box, "exc"));
     if (!raised.is_none()) {
@@ -435,7 +435,7 @@ py::Ref draw(py::Call& call, size_t count, const py::FunctionSpec& spec, const c
     py::Ref captures = py::Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(count + 1)));
     for (size_t i = 0; i <= count; ++i) PyTuple_SET_ITEM(captures.get(), i, call[i].ref().release());
     py::Ref work = closure(call, spec, qualname, std::move(captures));
-    return self.attr("_call")({work, py::kw("need_result", true)});
+    return self.method("_call")({work, py::kw("need_result", true)});
 }
 
 py::Ref add_rect(py::Call& call) { return draw(call, 7, create_rect_spec, "Overlay.add_rect.<locals>._create"); }

@@ -55,6 +55,7 @@ inline bool holds_objects() {
 
 class Ref;
 class Borrowed;
+class Method;
 class Arg;
 
 // Runs `body`; a Python exception that is an instance of `type` is discarded,
@@ -199,13 +200,10 @@ class Api {
     // are converted with `py::arg` rules and evaluated left to right.
     Ref operator()(std::initializer_list<Arg> args = {}) const;
 
-    // `self.name(a, b)`, called as the interpreter calls a method: found on
-    // the object without making a bound method first. The braced arguments
-    // are evaluated before the lookup, so they are values already at hand
-    // (locals, constants, results read earlier); a call whose arguments have
-    // side effects is written `self.attr("name")({...})`, which keeps
-    // Python's order.
-    Ref call_method(Name name, std::initializer_list<Arg> args = {}) const;
+    // `self.name` about to be called: `self.method("hover")({x, y})` is
+    // `self.hover(x, y)`, looked up first as Python does, and called as the
+    // interpreter calls a method: without making a bound method object.
+    Method method(Name name) const;
 
     // Python's binary operators, with Python's semantics (any object types).
     // Named rather than overloaded: the implicit PyObject* conversion would make
@@ -410,10 +408,8 @@ std::array<Ref, N> unpack(PyObject* value) {
     return result;
 }
 
-// Calls `callable` with the `leading` positional arguments, then `args`; or,
-// with a `method` name, calls that method of the first leading argument.
-inline Ref invoke(PyObject* callable, PyObject* const* leading, size_t leading_count, Args args,
-                  PyObject* method = nullptr) {
+// Calls `callable` with the `leading` positional arguments, then `args`.
+inline Ref invoke(PyObject* callable, PyObject* const* leading, size_t leading_count, Args args) {
     constexpr size_t max_args = 16;
     if (leading_count + args.size() > max_args) raise(PyExc_SystemError, "calls take at most 16 arguments");
     // values[0] is free for the callee: a bound method puts its self there
@@ -437,9 +433,29 @@ inline Ref invoke(PyObject* callable, PyObject* const* leading, size_t leading_c
         for (size_t i = 0; i < keywords; ++i) PyTuple_SET_ITEM(kwnames.get(), i, Py_NewRef(names[i]));
     }
     size_t positional = (count - keywords) | PY_VECTORCALL_ARGUMENTS_OFFSET;
-    if (method) return Ref::steal(PyObject_VectorcallMethod(method, next, positional, kwnames.get()));
     return Ref::steal(PyObject_Vectorcall(callable, next, positional, kwnames.get()));
 }
+
+// A method of an object, looked up as the interpreter looks up a method it is
+// about to call: a function found on the type comes back unbound, with the
+// object to pass as its first argument, so no bound method is made.
+class Method {
+  public:
+    Method(PyObject* self, PyObject* name) {
+        PyObject* found = nullptr;
+        bool unbound = _PyObject_GetMethod(self, name, &found) == 1;
+        callable_ = Ref::steal(found);
+        if (unbound) self_ = Ref::borrow(self);
+    }
+    Ref operator()(Args args = {}) const {
+        PyObject* self = self_.get();
+        return self ? invoke(callable_, &self, 1, args) : invoke(callable_, nullptr, 0, args);
+    }
+
+  private:
+    Ref callable_;
+    Ref self_;
+};
 
 // A callee with its first arguments already read, for helpers that own the
 // start of a call and leave the rest to their caller:
@@ -481,9 +497,8 @@ Ref Api<Self>::operator()(std::initializer_list<Arg> args) const {
     return invoke(ptr(), nullptr, 0, args);
 }
 template <class Self>
-Ref Api<Self>::call_method(Name name, std::initializer_list<Arg> args) const {
-    PyObject* self = ptr();
-    return invoke(nullptr, &self, 1, args, name);
+Method Api<Self>::method(Name name) const {
+    return Method(ptr(), name);
 }
 
 template <class Self>

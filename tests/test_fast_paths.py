@@ -1,8 +1,11 @@
-"""Arithmetic and comparisons on coordinates behave as Python's operators, for any value type.
+"""The module's shortcuts change nothing a caller can see.
 
 Coordinates are usually small ints, and the module computes with those
 directly; every other type must get exactly what the same code written in
 Python gets. The oracle is that code: the benchmark's pure-Python twins.
+Methods are called without making bound methods; whatever the method is
+(a function of the class, something on the instance, a static method, a
+property, `__getattr__`), it is called as Python would call it.
 """
 
 import re
@@ -149,3 +152,58 @@ def test_relations_compare_as_in_python(function, edges, bias):
     if isinstance(result, dict):
         assert list(result) == list(expected)
         assert [type(value) for value in result.values()] == [type(value) for value in expected.values()]
+
+
+class OnTheClass(brelvo.Win32):
+    def hover(self, *args):
+        self.log.append(("class", type(self).__name__, args))
+
+
+class OnTheInstance(brelvo.Win32):
+    pass
+
+
+class Static(brelvo.Win32):
+    @staticmethod
+    def hover(*args):
+        Static.log.append(("static", args))
+
+
+class ClassMethod(brelvo.Win32):
+    @classmethod
+    def hover(cls, *args):
+        cls.log.append(("classmethod", cls.__name__, args))
+
+
+class Property(brelvo.Win32):
+    @property
+    def hover(self):
+        return lambda *args: self.log.append(("property", args))
+
+
+class Dynamic:
+    """Not a Win32 at all: every attribute comes from __getattr__."""
+
+    def __getattr__(self, name):
+        return lambda *args: self.log.append(("getattr", name, args))
+
+
+def on_the_instance():
+    w = OnTheInstance(H)
+    w.hover = lambda *args: w.log.append(("instance", args))
+    return w
+
+
+@pytest.mark.parametrize("make, expected", [
+    (lambda: OnTheClass(H), ("class", "OnTheClass", (5, 10))),
+    (on_the_instance, ("instance", (5, 10))),
+    (lambda: Static(H), ("static", (5, 10))),
+    (lambda: ClassMethod(H), ("classmethod", "ClassMethod", (5, 10))),
+    (lambda: Property(H), ("property", (5, 10))),
+    (Dynamic, ("getattr", "hover", (5, 10))),
+], ids=["class", "instance", "staticmethod", "classmethod", "property", "getattr"])
+def test_methods_are_found_and_called_as_python_calls_them(make, expected):
+    target = make()
+    target.log = Static.log = ClassMethod.log = []
+    brelvo.Win32.hover_by_bbox(target, (0, 0, 10, 20))
+    assert target.log == [expected]
