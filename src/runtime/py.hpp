@@ -83,7 +83,7 @@ bool suppress(PyObject* type, Body&& body) {
 class Name {
   public:
     template <size_t N>
-    consteval Name(const char (&text)[N]) : text_(text), hash_(hash_of(text)), literal_(true) {  // NOLINT
+    consteval Name(const char (&text)[N]) : text_(text), hash_(hash_of(text) | 1) {  // NOLINT
         // Reading the text here proves it constant: only constant text may be
         // found by its address alone.
         if (text[N - 1] != '\0') throw "a name is a null-terminated string";
@@ -92,10 +92,10 @@ class Name {
     template <class Text>
         requires(std::is_same_v<std::remove_cvref_t<Text>, const char*> ||
                  std::is_same_v<std::remove_cvref_t<Text>, char*>)
-    Name(Text&& text) : text_(text), hash_(reinterpret_cast<size_t>(text_) >> 3) {}  // NOLINT: implicit by design
+    Name(Text&& text) : text_(text), hash_(0) {}  // NOLINT: implicit by design
 
     const char* text() const { return text_; }
-    PyObject* get() const { return literal_ ? find_literal() : find_text(); }
+    PyObject* get() const { return hash_ ? find_literal() : find_text(); }
     operator PyObject*() const { return get(); }  // NOLINT: a name passes as its string
 
   private:
@@ -108,9 +108,10 @@ class Name {
     PyObject* add_literal() const;
     PyObject* find_text() const;
 
+    // Two words, passed in registers: the text, and for a literal its hash
+    // (odd, so never 0); 0 for other text.
     const char* text_;
     size_t hash_;
-    bool literal_ = false;
 };
 
 // Literals: an open-addressed table by address, one entry per literal, so it
@@ -147,7 +148,8 @@ inline PyObject* Name::add_literal() const {
         size_t size = literal_table ? 2 * (literal_mask + 1) : 512;
         auto grown = std::make_unique<LiteralEntry[]>(size);
         for (size_t i = 0; literal_table && i <= literal_mask; ++i)
-            if (literal_table[i].text) insert_literal(grown.get(), size - 1, hash_of(literal_table[i].text), literal_table[i]);
+            if (literal_table[i].text)
+                insert_literal(grown.get(), size - 1, hash_of(literal_table[i].text) | 1, literal_table[i]);
         literal_table = std::move(grown);
         literal_mask = size - 1;
     }
@@ -165,7 +167,7 @@ inline PyObject* Name::find_text() const {
         PyObject* name = nullptr;
     };
     static std::array<Entry, 256> cache;
-    Entry& entry = cache[hash_ % cache.size()];
+    Entry& entry = cache[(reinterpret_cast<size_t>(text_) >> 3) % cache.size()];
     if (entry.address == text_ && std::strcmp(entry.text, text_) == 0) return entry.name;
     PyObject* interned = check(PyUnicode_InternFromString(text_));
     const char* own_text = PyUnicode_AsUTF8(interned);
