@@ -207,3 +207,37 @@ def test_methods_are_found_and_called_as_python_calls_them(make, expected):
     target.log = Static.log = ClassMethod.log = []
     brelvo.Win32.hover_by_bbox(target, (0, 0, 10, 20))
     assert target.log == [expected]
+
+
+class Recording:
+    """A stand-in for win32gui that logs which stand-in was used."""
+
+    def __init__(self, label, log, on_show=None):
+        self.label, self.log, self.on_show = label, log, on_show
+
+    def ShowWindow(self, *args):
+        self.log.append((self.label, "ShowWindow"))
+        if self.on_show:
+            self.on_show()
+
+    def SetWindowPos(self, *args):
+        self.log.append((self.label, "SetWindowPos"))
+
+
+def test_module_names_are_looked_up_at_each_use(monkeypatch):
+    log = []
+    w = brelvo.Win32(H)
+    monkeypatch.setattr(brelvo, "win32gui", Recording("a", log))
+    w.activate()
+    w.activate()  # the same name again, now remembered
+    vars(brelvo)["win32gui"] = Recording("b", log)  # through the namespace itself
+    w.activate()
+    # Replaced during the call: the next use within the same call sees it.
+    monkeypatch.setattr(brelvo, "win32gui", Recording("c", log, lambda: setattr(brelvo, "win32gui", Recording("d", log))))
+    w.activate()
+    assert log == [("a", "ShowWindow"), ("a", "SetWindowPos"), ("a", "SetWindowPos")] * 2 + [
+        ("b", "ShowWindow"), ("b", "SetWindowPos"), ("b", "SetWindowPos"),
+        ("c", "ShowWindow"), ("d", "SetWindowPos"), ("d", "SetWindowPos")]
+    delattr(brelvo, "win32gui")
+    with pytest.raises(NameError, match="name 'win32gui' is not defined"):
+        w.activate()
