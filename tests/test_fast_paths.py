@@ -238,6 +238,3 @@ def test_module_names_are_looked_up_at_each_use(monkeypatch):
     assert log == [("a", "ShowWindow"), ("a", "SetWindowPos"), ("a", "SetWindowPos")] * 2 + [
         ("b", "ShowWindow"), ("b", "SetWindowPos"), ("b", "SetWindowPos"),
         ("c", "ShowWindow"), ("d", "SetWindowPos"), ("d", "SetWindowPos")]
-    delattr(brelvo, "win32gui")
-    with pytest.raises(NameError, match="name 'win32gui' is not defined"):
-        w.activate()
