@@ -14,18 +14,18 @@ import simdesk
 from simdesk.apps import ButtonPanel, ScrollList
 
 
-def section(title):
+def section(title: str) -> None:
     print(f"\n== {title}")
 
 
-def describe_windows(names):
+def describe_windows(names: dict[int, str]) -> None:
     for hwnd in simdesk.z_order():
         info = simdesk.window(hwnd)
         flags = ", topmost" if info.topmost else ""
         print(f"  {names.get(hwnd, hex(hwnd)):<10} {info.state:<9} at {info.rect}{flags}")
 
 
-def screen():
+def screen() -> None:
     section("screen")
     simdesk.set_monitors([(0, 0, 1920, 1080), (-1280, 0, 1280, 1024)], scale=1.25)
     print("  primary monitor (DPI-unaware view):", brelvo._get_screen_rect(False))
@@ -34,7 +34,7 @@ def screen():
     print("  virtual screen:                     ", brelvo._get_screen_rect(True))
 
 
-def activation():
+def activation() -> None:
     section("bringing windows to the front")
     editor = simdesk.create_window((100, 100, 900, 700), title="Editor")
     notes = simdesk.create_window((-1000, 200, -400, 800), title="Notes", state="minimized")
@@ -47,7 +47,7 @@ def activation():
         describe_windows(names)
 
 
-def buttons():
+def buttons() -> None:
     section("clicking buttons")
     panel = ButtonPanel((200, 150, 700, 400), ["Open", "Save", "Close"], title="Toolbar")
     cover = simdesk.create_window((440, 180, 700, 260), title="Tooltip")
@@ -63,7 +63,7 @@ def buttons():
     print("  tooltip received", len(simdesk.messages(cover)), "messages")
 
 
-def scrolling():
+def scrolling() -> None:
     section("scrolling a list item into view")
     files = ScrollList((1000, 200, 1300, 600), count=100, title="Files")
     window, item = files.element, files.item(40)
@@ -76,7 +76,7 @@ def scrolling():
     print("  clicked items:", files.clicked)
 
 
-def main():
+def main() -> int:
     simdesk.reset()
     screen()
     activation()

@@ -1,0 +1,106 @@
+"""brelvo's public surface, found by introspection, and what each test needs
+to know about it.
+
+Every function, method, class method, property getter and class (its
+constructor) that the module defines is exercised by the robustness tests.
+A callable that needs special handling has a row here; a callable added to
+the module is fuzzed as it is, and the leak tests ask for a row in
+`leak_calls.OPERATIONS`.
+"""
+
+import ctypes
+
+import brelvo
+
+FUNCTION_TYPE = type(brelvo._set_dpi_aware)
+
+# Callables that cannot run without a display: they start the overlay's Tk GUI
+# thread and wait for its window, or build the window on the calling thread.
+NEEDS_GUI = {
+    "Overlay.start": "starts the overlay's Tk GUI thread and waits for its window",
+    "Overlay._tk_thread_main": "builds the overlay's Tk window and runs Tk's main loop",
+    "_OverlaySingleton.get": "starts the process-wide overlay's Tk window",
+    "get_overlay": "starts the process-wide overlay's Tk window",
+    "Win32._overlay": "starts the process-wide overlay's Tk window",
+}
+
+
+def public_callables():
+    """{qualified name: callable} of everything the module lets a caller call."""
+    found = {}
+    for name, value in vars(brelvo).items():
+        if isinstance(value, FUNCTION_TYPE):
+            found[name] = value
+        elif isinstance(value, type) and value.__module__ == "brelvo":
+            found[name] = value
+            for attr, member in vars(value).items():
+                if isinstance(member, FUNCTION_TYPE):
+                    found[f"{name}.{attr}"] = member
+                elif isinstance(member, (classmethod, staticmethod)):
+                    found[f"{name}.{attr}"] = getattr(value, attr)
+                elif isinstance(member, property):
+                    found[f"{name}.{attr}"] = member.fget
+    return found
+
+
+def make_long(low, high):
+    value = (low & 0xFFFF) | ((high & 0xFFFF) << 16)
+    return value - (1 << 32) if value & 0x80000000 else value
+
+
+class _Memory:
+    """GlobalAlloc/GlobalLock of fixed memory: a real block, so code that
+    copies into the address it is given writes somewhere valid. Only the
+    latest block is kept (the clipboard owns earlier ones)."""
+
+    def __init__(self):
+        self.block = None
+
+    def alloc(self, flags, size):
+        self.block = ctypes.create_string_buffer(max(0, min(int(size), 1 << 24)))
+        return ctypes.addressof(self.block)
+
+    def lock(self, handle):
+        return handle
+
+
+class QuietModule:
+    """A platform module whose every function does nothing and returns what
+    the module relies on (None for the rest), keeping nothing."""
+
+    def __init__(self, name, results):
+        self._name = name
+        self._results = results
+
+    def __getattr__(self, attr):
+        result = self._results.get(f"{self._name}.{attr}")
+        return result if callable(result) else (lambda *args, **kwargs: result)
+
+    def __repr__(self):
+        return f"<quiet {self._name}>"
+
+
+def quiet_platform(monkeypatch):
+    """Replaces every platform name the module reaches with QuietModule fakes,
+    so no call touches a desktop, sleeps or waits."""
+    memory = _Memory()
+    results = {
+        "win32api.MAKELONG": make_long,
+        "win32gui.ScreenToClient": lambda hwnd, point: point,
+        "win32gui.GetWindowRect": lambda hwnd: (0, 0, 16, 16),
+        "windll.user32.OpenClipboard": lambda owner: 1,
+        "windll.kernel32.GlobalAlloc": memory.alloc,
+        "windll.kernel32.GlobalLock": memory.lock,
+    }
+    for name in ("win32gui", "win32api", "win32con", "win32ui", "time"):
+        monkeypatch.setattr(brelvo, name, QuietModule(name, results), raising=False)
+    monkeypatch.setattr(brelvo, "user32", QuietModule("user32", results))
+    windll = QuietModule("windll", {})
+    windll.user32 = QuietModule("windll.user32", results)
+    windll.kernel32 = QuietModule("windll.kernel32", results)
+    monkeypatch.setattr(ctypes, "windll", windll, raising=False)
+    cdll = QuietModule("cdll", {})
+    cdll.msvcrt = QuietModule("cdll.msvcrt", results)
+    monkeypatch.setattr(ctypes, "cdll", cdll)
+    monkeypatch.delenv("mlorin4_DEVELOP", raising=False)
+    return results
