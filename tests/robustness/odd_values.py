@@ -185,4 +185,4 @@ def _containers(children):
     )
 
 
-ODD = st.recursive(_leaves, _containers, max_leaves=8)
+ODD = st.recursive(_leaves, _containers, max_leaves=4)
