@@ -163,6 +163,8 @@ def test_boxes_of_a_type_named_rect_give_the_same_points_as_tuples():
         ({"button": "nonsense"}, ("click", (200, 300, "nonsense", False), {"move": False})),
         ({"double_click": True, "button": "right"}, ("double_click", (200, 300, False), {"move": False})),
         ({"double_click": True, "activate": True, "move": True}, ("double_click", (200, 300, True), {"move": True})),
+        ({"activate": True}, ("click", (200, 300, "left", True), {"move": False})),
+        ({"double_click": True, "move": True}, ("double_click", (200, 300, False), {"move": True})),
     ],
 )
 def test_click_by_bbox_passes_its_options_to_click_or_double_click(kwargs, call):

@@ -278,6 +278,13 @@ def test_an_element_that_no_longer_exists_is_not_read_again(sleeps):
     assert scene.log == START + [("Exists", 0)]
 
 
+@pytest.mark.parametrize("item", [(0, 20), (-20, 0)])
+def test_an_element_with_one_edge_at_zero_has_a_rectangle(sleeps, item):
+    scene = Scene((100, 500), item)
+    roll(scene)
+    assert scene.wheels()[0] == "WheelUp"
+
+
 def test_an_element_without_an_on_screen_rectangle_is_not_scrolled(sleeps, capsys):
     scene = Scene((100, 500), (0, 0))
     roll(scene)

@@ -41,6 +41,8 @@ def test_keys_holds_every_code_once_by_each_name():
     assert len(keys) == 176
     assert all(type(value) is int for value in keys.values())
     assert set(keys.values()) == set(range(1, 0xFF)) - ABSENT_CODES
+    # The published table runs in code order, so a code given to the wrong name shows.
+    assert list(keys.values()) == sorted(keys.values())
     assert brelvo.Keys.__doc__ == "Key codes from Win32."
 
 

@@ -81,6 +81,23 @@ def test_binding_errors_are_the_interpreters(platform, case):
     assert errors[0] == errors[1]
 
 
+# Shapes of messages the module's functions give only for some calls.
+@pytest.mark.parametrize("function, source, args", [
+    (brelvo._set_dpi_aware, "def _set_dpi_aware(): pass", (1,)),
+    (brelvo._set_dpi_aware, "def _set_dpi_aware(): pass", (1, 2)),
+    (brelvo.Win32.click, "def click(self, x, y, button='left', activate=False, move=False): pass", ()),
+    (brelvo.RollIntoView, "def RollIntoView(win, ele, equal=True, bias=0): pass", (1, 2, 3, 4, 5)),
+    (brelvo.CheckElementPosition, "def CheckElementPosition(win, ele, bias=0): pass", ()),
+])
+def test_binding_messages_of_every_shape(function, source, args):
+    errors = []
+    for f in (function, reference(function.__qualname__, source)):
+        with pytest.raises(TypeError) as raised:
+            f(*args)
+        errors.append(str(raised.value))
+    assert errors[0] == errors[1]
+
+
 @pytest.mark.parametrize("args, kwargs", [((), {}), ((1, 2), {}), ((), {"use_virtual_screen": 1, "x": 2})])
 def test_module_function_binding_errors(args, kwargs):
     screen_rect = reference("_get_screen_rect", "def f(use_virtual_screen: bool): pass")
@@ -118,10 +135,13 @@ def test_classes_are_ordinary_heap_classes(platform):
 
 
 def test_no_reference_is_leaked_on_success_or_error(platform):
+    # Objects of their own: small ints and interned strings are immortal and hide leaks.
     window = brelvo.Win32(object())
-    x, y = object(), object()
-    platform.results["win32gui.ScreenToClient"] = lambda hwnd, point: (1, 2)
-    before = sys.getrefcount(x), sys.getrefcount(window.hwnd)
+    x, y, cx, cy = object(), object(), object(), object()
+    platform.results["win32gui.ScreenToClient"] = lambda hwnd, point: (cx, cy)
+    platform.results["win32api.MAKELONG"] = lambda low, high: 0
+    watched = (x, window.hwnd, cx, cy)
+    before = [sys.getrefcount(value) for value in watched]
     for _ in range(200):
         platform.calls.clear()
         window.click(x, y)
@@ -130,7 +150,7 @@ def test_no_reference_is_leaked_on_success_or_error(platform):
         with pytest.raises(ValueError):
             window.click(x, y, "bad")
     platform.calls.clear()
-    assert (sys.getrefcount(x), sys.getrefcount(window.hwnd)) == before
+    assert [sys.getrefcount(value) for value in watched] == before
 
 
 def test_exceptions_raised_by_callees_reach_the_caller_unchanged(platform):

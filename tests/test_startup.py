@@ -91,10 +91,16 @@ def test_failed_start_up_leaves_no_module_behind(prelude, error, later_imports):
     assert result.stdout.split("\n")[:2] == [error, "False []"], result.stderr
 
 
-def test_removed_global_raises_name_error(monkeypatch):
+def test_removed_global_raises_the_interpreters_name_error(monkeypatch):
+    namespace = {}
+    exec("def activate(self):\n    win32gui.ShowWindow(self.hwnd, 1)", namespace)
     monkeypatch.delattr(brelvo, "win32gui")
-    with pytest.raises(NameError, match=r"^name 'win32gui' is not defined$"):
-        brelvo.Win32(1).activate()
+    errors = []
+    for activate in (brelvo.Win32.activate, namespace["activate"]):
+        with pytest.raises(NameError) as raised:
+            activate(brelvo.Win32(1))
+        errors.append((str(raised.value), raised.value.name))
+    assert errors[0] == errors[1] == ("name 'win32gui' is not defined", "win32gui")
 
 
 def test_os_and_ctypes_are_used_directly(platform, monkeypatch):

@@ -106,7 +106,10 @@ py::Ref safe_coordinate(py::Borrowed start, py::Borrowed end) {
         value = end.sub(margin);
     else
         value = std::move(center);
-    return larger(start.add(clamp), smaller(end.sub(clamp), std::move(value)));
+    // max(start + 5, min(end - 5, value)): the sums in Python's order.
+    py::Ref low = start.add(clamp);
+    py::Ref high = end.sub(clamp);
+    return larger(std::move(low), smaller(std::move(high), std::move(value)));
 }
 
 py::Ref scroll_wheel(py::Call& call) {
@@ -125,7 +128,7 @@ py::Ref scroll_wheel(py::Call& call) {
     py::Ref wparam = windows::make_long(call, py::integer(0), delta);
     // The wheel message carries screen coordinates, not client ones.
     py::Ref lparam = windows::make_long(call, x, y);
-    windows::send_message(call, self, "WM_MOUSEWHEEL", std::move(wparam), std::move(lparam));
+    windows::send_message(call, self, "WM_MOUSEWHEEL")({wparam, lparam});
     return py::none();
 }
 

@@ -59,8 +59,8 @@ py::Ref click(py::Call& call) {
     }
     auto [cx, cy] = screen_to_client(call, self, x, y);
     const Button& row = choose_button(button);
-    send_message(call, self, row.press_message, constant(call, row.key_state), make_long(call, cx, cy));
-    send_message(call, self, row.release_message, py::integer(0), make_long(call, cx, cy));
+    send_message(call, self, row.press_message)({constant(call, row.key_state), make_long(call, cx, cy)});
+    send_message(call, self, row.release_message)({0, make_long(call, cx, cy)});
     return py::none();
 }
 
@@ -77,7 +77,7 @@ py::Ref double_click(py::Call& call) {
         return py::none();
     }
     auto [cx, cy] = screen_to_client(call, self, x, y);
-    send_message(call, self, "WM_LBUTTONDBLCLK", constant(call, "MK_LBUTTON"), make_long(call, cx, cy));
+    send_message(call, self, "WM_LBUTTONDBLCLK")({constant(call, "MK_LBUTTON"), make_long(call, cx, cy)});
     return py::none();
 }
 

@@ -7,7 +7,7 @@ namespace brelvo::windows {
 py::Ref constant(py::Call& call, const char* name) { return call.global("win32con").attr(name); }
 
 py::Ref user32(py::Call& call) {
-    py::Borrowed ctypes(state_of(call.module()).ctypes);
+    py::Ref ctypes = py::state_value(state_of(call.module()).ctypes);
     return ctypes.attr("windll").attr("user32");
 }
 
@@ -19,9 +19,8 @@ py::Ref make_long(py::Call& call, py::Borrowed low, py::Borrowed high) {
     return call.global("win32api").attr("MAKELONG")({low, high});
 }
 
-void send_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam) {
-    call.global("win32api").attr("SendMessage")({self.attr("hwnd"), constant(call, message), std::move(wparam),
-                                                std::move(lparam)});
+py::Partial send_message(py::Call& call, py::Borrowed self, const char* message) {
+    return py::Partial({call.global("win32api").attr("SendMessage"), self.attr("hwnd"), constant(call, message)});
 }
 
 void mouse_event(py::Call& call, const char* flag, py::Borrowed dx, py::Borrowed dy) {

@@ -22,9 +22,11 @@ std::array<py::Ref, 2> screen_to_client(py::Call& call, py::Borrowed self, py::B
 // win32api.MAKELONG(low, high): two 16-bit words in one message argument.
 py::Ref make_long(py::Call& call, py::Borrowed low, py::Borrowed high);
 
-// win32api.SendMessage(self.hwnd, win32con.<message>, wparam, lparam): returns
-// once the window has handled it.
-void send_message(py::Call& call, py::Borrowed self, const char* message, py::Ref wparam, py::Ref lparam);
+// win32api.SendMessage(self.hwnd, win32con.<message>, ...), read in that
+// order; the call supplies wparam and lparam, evaluated after them as Python
+// evaluates them: `send_message(call, self, "WM_CHAR")({code, 0})`. Returns
+// once the window has handled the message.
+py::Partial send_message(py::Call& call, py::Borrowed self, const char* message);
 
 // win32api.mouse_event(win32con.<flag>, dx, dy): system-wide button input.
 void mouse_event(py::Call& call, const char* flag, py::Borrowed dx, py::Borrowed dy);

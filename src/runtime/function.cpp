@@ -18,10 +18,11 @@ struct FunctionObject {
     PyObject_HEAD
     vectorcallfunc vectorcall;
     const FunctionSpec* spec;
-    PyObject* module;       // defining module: globals and state
+    PyObject* module;       // defining module, for its state
+    PyObject* globals;      // its namespace (__globals__), held as a def holds it
     PyObject* builtins;     // builtins dict at definition, as a def captures it
-    PyObject* name;         // __name__
-    PyObject* qualname;     // __qualname__
+    PyObject* name;         // __name__, never null (empty once cleared)
+    PyObject* qualname;     // __qualname__, likewise
     PyObject* module_name;  // __module__
     PyObject* doc;          // __doc__
     PyObject* annotations;  // __annotations__ (dict)
@@ -29,7 +30,7 @@ struct FunctionObject {
     PyObject* kwdefaults;   // __kwdefaults__ (dict or null for None)
     PyObject* dict;         // __dict__
     PyObject* weakrefs;
-    PyObject* signature;    // cached inspect.Signature, or null
+    PyObject* signature;    // an assigned __signature__, or null: built at each request
     PyObject* captures;     // tuple of closed-over values, or null
 };
 
@@ -128,14 +129,17 @@ void bind(const FunctionObject* fn, Ref* slots, PyObject* const* args, Py_ssize_
         int index = find_keyword(spec, keyword);
         if (index < 0) {
             if (shape.varkw < 0) {
-                PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'", fn->qualname, keyword);
+                // str() of the keyword may run Python code that renames the function.
+                Ref qualname = Ref::borrow(fn->qualname);
+                PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'", qualname.get(), keyword);
                 throw Error{};
             }
             check(PyDict_SetItem(slots[shape.varkw].get(), keyword, value));
             continue;
         }
         if (slots[index]) {
-            PyErr_Format(PyExc_TypeError, "%U() got multiple values for argument '%S'", fn->qualname, keyword);
+            Ref qualname = Ref::borrow(fn->qualname);
+            PyErr_Format(PyExc_TypeError, "%U() got multiple values for argument '%S'", qualname.get(), keyword);
             throw Error{};
         }
         slots[index] = Ref::borrow(value);
@@ -149,24 +153,28 @@ void bind(const FunctionObject* fn, Ref* slots, PyObject* const* args, Py_ssize_
     }
 
     // Positional defaults cover the last parameters; the rest are required.
-    Py_ssize_t with_default = fn->defaults ? PyTuple_GET_SIZE(fn->defaults) : 0;
+    // The defaults are held while in use, like every field read across Python
+    // code (here the kwdefaults lookups, which may run a key's __eq__).
+    const Ref defaults = Ref::borrow(fn->defaults);
+    Py_ssize_t with_default = defaults ? PyTuple_GET_SIZE(defaults.get()) : 0;
     std::vector<const char*> absent;
     for (Py_ssize_t i = nargs; i < positional; ++i) {
         if (slots[i]) continue;
         Py_ssize_t default_index = i - (positional - with_default);
         if (default_index >= 0)
-            slots[i] = Ref::borrow(PyTuple_GET_ITEM(fn->defaults, default_index));
+            slots[i] = Ref::borrow(PyTuple_GET_ITEM(defaults.get(), default_index));
         else
             absent.push_back(param_at(spec, static_cast<size_t>(i)).name);
     }
     if (!absent.empty()) missing(fn, "positional", absent);
 
+    const Ref kwdefaults = Ref::borrow(fn->kwdefaults);
     for (size_t i = 0; i < spec.params.size(); ++i) {
         const Param& param = param_at(spec, i);
         if (param.kind != Kind::KeywordOnly || slots[i]) continue;
-        PyObject* value = fn->kwdefaults ? get_item(fn->kwdefaults, param.name) : nullptr;
+        Ref value = kwdefaults ? get_item(kwdefaults, param.name) : Ref();
         if (value)
-            slots[i] = Ref::borrow(value);
+            slots[i] = std::move(value);
         else
             absent.push_back(param.name);
     }
@@ -177,16 +185,39 @@ void bind(const FunctionObject* fn, Ref* slots, PyObject* const* args, Py_ssize_
 
 // Lets the call entry fill a Call without making its fields public.
 struct CallAccess {
-    static void start(Call& call, PyObject* function) { call.function_ = function; }
+    static void start(Call& call, PyObject* function) {
+        call.function_ = function;
+        call.captures_ = Ref::borrow(as_function(function)->captures);
+    }
     static Ref* slots(Call& call) { return call.slots_; }
 };
 
 namespace {
 
+[[noreturn]] void raise_cleared(const FunctionObject* fn) {
+    PyErr_Format(PyExc_RuntimeError, "%s() was cleared by the garbage collector", fn->spec->name);
+    throw Error{};
+}
+
+// The interpreter's recursion limit, entered and left as its own calls do: a
+// recursion through C functions alone raises RecursionError instead of
+// overflowing the C stack.
+class RecursionGuard {
+  public:
+    RecursionGuard() {
+        if (Py_EnterRecursiveCall(" while calling a Python object")) throw Error{};
+    }
+    ~RecursionGuard() { Py_LeaveRecursiveCall(); }
+    RecursionGuard(const RecursionGuard&) = delete;
+    RecursionGuard& operator=(const RecursionGuard&) = delete;
+};
+
 // C++ exceptions stop here: the interpreter sees a null return with an error set.
 PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     FunctionObject* fn = as_function(self);
     try {
+        if (fn->globals == nullptr) raise_cleared(fn);
+        RecursionGuard guard;
         Call call;
         CallAccess::start(call, self);
         bind(fn, CallAccess::slots(call), args, PyVectorcall_NARGS(nargsf), kwnames);
@@ -210,6 +241,7 @@ int traverse(PyObject* self, visitproc visit, void* arg) {
     FunctionObject* fn = as_function(self);
     Py_VISIT(Py_TYPE(self));
     Py_VISIT(fn->module);
+    Py_VISIT(fn->globals);
     Py_VISIT(fn->builtins);
     Py_VISIT(fn->name);
     Py_VISIT(fn->qualname);
@@ -224,12 +256,17 @@ int traverse(PyObject* self, visitproc visit, void* arg) {
     return 0;
 }
 
+// Finalisers and weakref callbacks may still reach a cleared function. As the
+// interpreter's own functions, it keeps its names as empty strings (set
+// first: releasing a field may run such code) and its other fields read as
+// None; a call raises.
 int clear(PyObject* self) {
     FunctionObject* fn = as_function(self);
+    Py_SETREF(fn->name, PyUnicode_New(0, 0));
+    Py_SETREF(fn->qualname, PyUnicode_New(0, 0));
     Py_CLEAR(fn->module);
+    Py_CLEAR(fn->globals);
     Py_CLEAR(fn->builtins);
-    Py_CLEAR(fn->name);
-    Py_CLEAR(fn->qualname);
     Py_CLEAR(fn->module_name);
     Py_CLEAR(fn->doc);
     Py_CLEAR(fn->annotations);
@@ -246,6 +283,8 @@ void dealloc(PyObject* self) {
     PyObject_GC_UnTrack(self);
     if (as_function(self)->weakrefs) PyObject_ClearWeakRefs(self);
     clear(self);
+    Py_CLEAR(as_function(self)->name);
+    Py_CLEAR(as_function(self)->qualname);
     type->tp_free(self);
     Py_DECREF(type);
 }
@@ -260,28 +299,26 @@ PyObject* repr(PyObject* self) {
     return PyUnicode_FromFormat("<function %U at %p>", as_function(self)->qualname, self);
 }
 
-// Replaces one field; the cached signature depends on most of them.
-int replace(FunctionObject* fn, PyObject** field, PyObject* value) {
+int replace(PyObject** field, PyObject* value) {
     Py_XSETREF(*field, Py_XNewRef(value));
-    Py_CLEAR(fn->signature);
     return 0;
 }
 
-int set_string(PyObject* self, PyObject* value, PyObject** field, const char* what) {
+int set_string(PyObject* value, PyObject** field, const char* what) {
     if (value == nullptr || !PyUnicode_Check(value)) {
         PyErr_Format(PyExc_TypeError, "%s must be set to a string object", what);
         return -1;
     }
-    return replace(as_function(self), field, value);
+    return replace(field, value);
 }
 
 PyObject* get_name(PyObject* self, void*) { return Py_NewRef(as_function(self)->name); }
 int set_name(PyObject* self, PyObject* value, void*) {
-    return set_string(self, value, &as_function(self)->name, "__name__");
+    return set_string(value, &as_function(self)->name, "__name__");
 }
 PyObject* get_qualname(PyObject* self, void*) { return Py_NewRef(as_function(self)->qualname); }
 int set_qualname(PyObject* self, PyObject* value, void*) {
-    return set_string(self, value, &as_function(self)->qualname, "__qualname__");
+    return set_string(value, &as_function(self)->qualname, "__qualname__");
 }
 
 PyObject* get_annotations(PyObject* self, void*) {
@@ -295,7 +332,7 @@ int set_annotations(PyObject* self, PyObject* value, void*) {
         PyErr_SetString(PyExc_TypeError, "__annotations__ must be set to a dict object");
         return -1;
     }
-    return replace(as_function(self), &as_function(self)->annotations, value);
+    return replace(&as_function(self)->annotations, value);
 }
 
 PyObject* get_defaults(PyObject* self, void*) {
@@ -308,7 +345,7 @@ int set_defaults(PyObject* self, PyObject* value, void*) {
         PyErr_SetString(PyExc_TypeError, "__defaults__ must be set to a tuple object");
         return -1;
     }
-    return replace(as_function(self), &as_function(self)->defaults, value);
+    return replace(&as_function(self)->defaults, value);
 }
 
 PyObject* get_kwdefaults(PyObject* self, void*) {
@@ -321,55 +358,67 @@ int set_kwdefaults(PyObject* self, PyObject* value, void*) {
         PyErr_SetString(PyExc_TypeError, "__kwdefaults__ must be set to a dict object");
         return -1;
     }
-    return replace(as_function(self), &as_function(self)->kwdefaults, value);
+    return replace(&as_function(self)->kwdefaults, value);
 }
 
-PyObject* get_globals(PyObject* self, void*) { return Py_NewRef(PyModule_GetDict(as_function(self)->module)); }
+PyObject* get_globals(PyObject* self, void*) {
+    PyObject* globals = as_function(self)->globals;
+    return Py_NewRef(globals ? globals : Py_None);
+}
 
-// inspect.Signature of the declared parameters with the current defaults and annotations.
+// inspect.Signature of the declared parameters with the defaults and
+// annotations as they stand when asked, as inspect builds a def's.
 Ref build_signature(FunctionObject* fn) {
+    // Held from the start: building runs Python code (inspect, a key's __eq__,
+    // another thread) that may replace or change these fields.
+    const Ref defaults = Ref::borrow(fn->defaults);
+    const Ref kwdefaults = Ref::borrow(fn->kwdefaults);
+    const Ref annotations = Ref::borrow(fn->annotations);
     Ref inspect = import("inspect");
     Ref parameter = inspect.attr("Parameter");
     Ref empty = parameter.attr("empty");
     Ref parameters = list();
     Py_ssize_t positional = static_cast<Py_ssize_t>(shape_of(*fn->spec).positional);
-    Py_ssize_t first_default = positional - (fn->defaults ? PyTuple_GET_SIZE(fn->defaults) : 0);
+    Py_ssize_t first_default = positional - (defaults ? PyTuple_GET_SIZE(defaults.get()) : 0);
     Py_ssize_t index = 0;
     for (const Param& param : fn->spec->params) {
         static constexpr const char* kind_names[] = {"POSITIONAL_OR_KEYWORD", "VAR_POSITIONAL", "KEYWORD_ONLY",
                                                      "VAR_KEYWORD"};
         Ref kind = parameter.attr(kind_names[static_cast<int>(param.kind)]);
-        PyObject* default_value = nullptr;
+        Ref default_value;
         if (param.kind == Kind::PositionalOrKeyword && index >= first_default && index < positional)
-            default_value = PyTuple_GET_ITEM(fn->defaults, index - first_default);
-        if (param.kind == Kind::KeywordOnly && fn->kwdefaults)
-            default_value = get_item(fn->kwdefaults, param.name);
-        PyObject* annotation = fn->annotations ? get_item(fn->annotations, param.name) : nullptr;
-        append(parameters, parameter({param.name, std::move(kind), kw("default", default_value ? default_value : empty.get()),
-                                      kw("annotation", annotation ? annotation : empty.get())}));
+            default_value = Ref::borrow(PyTuple_GET_ITEM(defaults.get(), index - first_default));
+        if (param.kind == Kind::KeywordOnly && kwdefaults) default_value = get_item(kwdefaults, param.name);
+        Ref annotation = annotations ? get_item(annotations, param.name) : Ref();
+        append(parameters, parameter({param.name, std::move(kind),
+                                      kw("default", default_value ? default_value.get() : empty.get()),
+                                      kw("annotation", annotation ? annotation.get() : empty.get())}));
         ++index;
     }
-    PyObject* returns = fn->annotations ? get_item(fn->annotations, "return") : nullptr;
+    Ref returns = annotations ? get_item(annotations, "return") : Ref();
     Ref signature_type = inspect.attr("Signature");
-    return signature_type({std::move(parameters),
-                           kw("return_annotation", returns ? returns : signature_type.attr("empty").get())});
+    Ref no_return = signature_type.attr("empty");
+    return signature_type({std::move(parameters), kw("return_annotation", returns ? returns.get() : no_return.get())});
 }
 
 PyObject* get_signature(PyObject* self, void*) {
     FunctionObject* fn = as_function(self);
-    if (fn->signature == nullptr) {
-        try {
-            fn->signature = build_signature(fn).release();
-        } catch (const Error&) {
-            return nullptr;
-        }
+    if (fn->signature) return Py_NewRef(fn->signature);
+    try {
+        return build_signature(fn).release();
+    } catch (const Error&) {
+        return nullptr;
     }
-    return Py_NewRef(fn->signature);
 }
-int set_signature(PyObject* self, PyObject* value, void*) {
-    Py_XSETREF(as_function(self)->signature, Py_XNewRef(value));
-    return 0;
-}
+int set_signature(PyObject* self, PyObject* value, void*) { return replace(&as_function(self)->signature, value); }
+
+// Copies and pickles as a def does: by its qualified name in its module.
+PyObject* reduce(PyObject* self, PyObject*) { return Py_NewRef(as_function(self)->qualname); }
+
+PyMethodDef methods[] = {
+    {"__reduce__", reduce, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
 
 PyGetSetDef getset[] = {
     {"__name__", get_name, set_name, nullptr, nullptr},
@@ -400,6 +449,7 @@ PyType_Slot slots[] = {
     {Py_tp_descr_get, reinterpret_cast<void*>(descr_get)},
     {Py_tp_repr, reinterpret_cast<void*>(repr)},
     {Py_tp_getset, getset},
+    {Py_tp_methods, methods},
     {Py_tp_members, members},
     {0, nullptr},
 };
@@ -420,21 +470,39 @@ Ref evaluate(PyObject* module, const char* expression) {
     return Ref::steal(PyRun_String(expression, Py_eval_input, globals, globals));
 }
 
-Ref Call::global(const char* name) const {
-    FunctionObject* fn = as_function(function_);
-    PyObject* value = get_item(PyModule_GetDict(fn->module), name);
-    if (value == nullptr) value = get_item(fn->builtins, name);
-    if (value == nullptr) {
-        PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
-        throw Error{};
-    }
-    return Ref::borrow(value);
+// The interpreter's NameError, with `.name` set so tracebacks can suggest a name.
+[[noreturn]] void raise_name_error(PyObject* key) {
+    PyErr_Format(PyExc_NameError, "name '%U' is not defined", key);
+    PyObject* error = PyErr_GetRaisedException();
+    if (PyObject_SetAttrString(error, "name", key) < 0) PyErr_Clear();
+    PyErr_SetRaisedException(error);
+    throw Error{};
 }
 
-PyObject* Call::module() const { return as_function(function_)->module; }
+Ref Call::global(const char* name) const {
+    FunctionObject* fn = as_function(function_);
+    PyObject* key = py::name(name);
+    // Each namespace is held while searched: a key's __eq__ may clear the function.
+    if (const Ref globals = Ref::borrow(fn->globals))
+        if (Ref value = get_item(globals, key)) return value;
+    if (const Ref builtins = Ref::borrow(fn->builtins))
+        if (Ref value = get_item(builtins, key)) return value;
+    raise_name_error(key);
+}
+
+PyObject* Call::module() const {
+    FunctionObject* fn = as_function(function_);
+    if (fn->module == nullptr) raise_cleared(fn);
+    return fn->module;
+}
 
 Borrowed Call::captured(size_t index) const {
-    return Borrowed(PyTuple_GET_ITEM(as_function(function_)->captures, static_cast<Py_ssize_t>(index)));
+    return Borrowed(PyTuple_GET_ITEM(captures_.get(), static_cast<Py_ssize_t>(index)));
+}
+
+Ref state_value(PyObject* value) {
+    if (value == nullptr) raise(PyExc_RuntimeError, "the module was cleared by the garbage collector");
+    return Ref::borrow(value);
 }
 
 Ref make_function_type(PyObject* module) {
@@ -468,6 +536,7 @@ Ref make_closure(PyObject* function_type, PyObject* module, const FunctionSpec& 
     fn->vectorcall = call_function;
     fn->spec = &fspec;
     fn->module = Py_NewRef(module);
+    fn->globals = Py_NewRef(PyModule_GetDict(module));
     fn->builtins = Py_NewRef(PyEval_GetBuiltins());
     fn->name = PyUnicode_FromString(fspec.name);
     fn->qualname = PyUnicode_FromString(qualname ? qualname : fspec.name);

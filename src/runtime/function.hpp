@@ -46,16 +46,24 @@ class Call {
     // A module-level name, looked up at each use: the module's namespace, then
     // the builtins; NameError when neither has it.
     Ref global(const char* name) const;
-    // The defining module, for its state.
+    // The defining module, for its state: read the state at once, through
+    // `state_value`. RuntimeError when the collector has cleared the function.
     PyObject* module() const;
-    // A value captured when a nested function was made (see make_closure).
+    // A value captured when a nested function was made (see make_closure);
+    // the call holds the captured values until it returns.
     Borrowed captured(size_t index) const;
 
   private:
     friend struct CallAccess;
     PyObject* function_ = nullptr;
+    Ref captures_;
     Ref slots_[16];
 };
+
+// A value a module keeps in its state (`state.os`), owned for one use: Python
+// code run during the use cannot free it. The collector's clear of the module
+// empties the state; the use then raises RuntimeError instead.
+Ref state_value(PyObject* value);
 
 // Evaluates a declared default or annotation in the module namespace, as a def does.
 Ref evaluate(PyObject* module, const char* expression);

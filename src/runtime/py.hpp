@@ -162,12 +162,15 @@ inline PyObject* name(const char* text) {
     return interned;
 }
 
-// mapping[key], borrowed, or null when absent; raises only for a failing lookup.
-inline PyObject* get_item(PyObject* mapping, const char* key) {
-    PyObject* value = PyDict_GetItemWithError(mapping, name(key));
+// dict[key], or an empty handle when absent; raises only for a failing lookup.
+// The value is owned at once: the next Python code (a key's __eq__, a
+// finaliser, another thread) may remove it from the dict.
+inline Ref get_item(PyObject* mapping, PyObject* key) {
+    PyObject* value = PyDict_GetItemWithError(mapping, key);
     if (value == nullptr && PyErr_Occurred()) throw Error{};
-    return value;
+    return Ref::borrow(value);
 }
+inline Ref get_item(PyObject* mapping, const char* key) { return get_item(mapping, name(key)); }
 inline Ref import(const char* module) { return Ref::steal(PyImport_ImportModule(module)); }
 
 // Conversion of C++ values into owned Python objects, used by calls and containers.
@@ -259,31 +262,66 @@ std::array<Ref, N> unpack(PyObject* value) {
     return result;
 }
 
-// --- implementation of Api -------------------------------------------------
-
-template <class Self>
-Ref Api<Self>::operator()(std::initializer_list<Arg> args) const {
+// Calls `callable` with the `leading` positional arguments, then `args`.
+inline Ref invoke(PyObject* callable, const Ref* leading, size_t leading_count, Args args) {
     constexpr size_t max_args = 16;
-    if (args.size() > max_args) raise(PyExc_SystemError, "calls take at most 16 arguments");
+    if (leading_count + args.size() > max_args) raise(PyExc_SystemError, "calls take at most 16 arguments");
     PyObject* values[max_args];
     Ref owned[max_args];
     PyObject* names[max_args];
     size_t count = 0, keywords = 0;
     // Positional arguments first, then keywords, each group in written order.
+    for (size_t i = 0; i < leading_count; ++i) values[count++] = leading[i].get();
     for (const Arg& item : args)
-        if (!item.keyword()) owned[count++] = item.take();
+        if (!item.keyword()) {
+            owned[count] = item.take();
+            values[count] = owned[count].get();
+            ++count;
+        }
     for (const Arg& item : args)
         if (item.keyword()) {
             names[keywords++] = name(item.keyword());
-            owned[count++] = item.take();
+            owned[count] = item.take();
+            values[count] = owned[count].get();
+            ++count;
         }
-    for (size_t i = 0; i < count; ++i) values[i] = owned[i].get();
     Ref kwnames;
     if (keywords) {
         kwnames = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(keywords)));
         for (size_t i = 0; i < keywords; ++i) PyTuple_SET_ITEM(kwnames.get(), i, Py_NewRef(names[i]));
     }
-    return Ref::steal(PyObject_Vectorcall(ptr(), values, count - keywords, kwnames.get()));
+    return Ref::steal(PyObject_Vectorcall(callable, values, count - keywords, kwnames.get()));
+}
+
+// A callee with its first arguments already read, for helpers that own the
+// start of a call and leave the rest to their caller:
+// `send_message(call, self, "WM_CHAR")({code, 0})`. Python reads a call's
+// callee, then its arguments left to right. Both parts are braced lists, and
+// C++ sequences the expression before a call's argument list, so the order
+// holds by construction: `py::Partial({callee, first, second})({third})`.
+class Partial {
+  public:
+    explicit Partial(Args callee_then_leading) {
+        if (callee_then_leading.size() == 0 || callee_then_leading.size() > 1 + max_leading)
+            raise(PyExc_SystemError, "a partial call takes a callee and at most 4 leading arguments");
+        const Arg* item = callee_then_leading.begin();
+        callee_ = item->take();
+        for (++item; item != callee_then_leading.end(); ++item) leading_[count_++] = item->take();
+    }
+    Ref operator()(Args rest = {}) const { return invoke(callee_, leading_, count_, rest); }
+
+  private:
+    static constexpr size_t max_leading = 4;
+    Ref callee_;
+    Ref leading_[max_leading];
+    size_t count_ = 0;
+};
+
+// --- implementation of Api -------------------------------------------------
+
+template <class Self>
+Ref Api<Self>::operator()(std::initializer_list<Arg> args) const {
+    return invoke(ptr(), nullptr, 0, args);
 }
 
 template <class Self>

@@ -44,7 +44,8 @@ const py::FunctionSpec nested_spec{"nested", nullptr, {}, first_captured};
 
 // make_closure(value): a nested function that returns `value`.
 py::Ref make_nested(py::Call& call) {
-    return py::make_closure(state_of(call.module()).function_type, call.module(), nested_spec,
+    py::Ref function_type = py::state_value(state_of(call.module()).function_type);
+    return py::make_closure(function_type, call.module(), nested_spec,
                             "make_nested.<locals>.nested", py::tuple({call[0]}));
 }
 

@@ -114,6 +114,13 @@ def test_maximize_fills_the_monitor_holding_the_window_centre():
     assert win32gui.GetWindowRect(hwnd) == (-1280, -200, 0, 824)
 
 
+def test_maximize_picks_the_monitor_below_when_monitors_are_stacked():
+    simdesk.set_monitors([(0, 0, 1920, 1080), (0, 1080, 1920, 1200)])
+    hwnd = simdesk.create_window((100, 1500, 900, 1900))
+    win32gui.ShowWindow(hwnd, c.SW_MAXIMIZE)
+    assert win32gui.GetWindowRect(hwnd) == (0, 1080, 1920, 2280)
+
+
 def test_show_window_leaves_the_z_order_alone():
     below = simdesk.create_window(RECT, state="minimized")
     above = simdesk.create_window(RECT)

@@ -1,0 +1,185 @@
+"""What brelvo's calls cost, against the same code in Python and against the floor.
+
+For each public call, side by side in one run and on the same no-op platform
+(so only the module's own work is measured: argument binding, global lookups,
+the computation):
+
+- brelvo: the extension's function or method;
+- python: the straightforward pure-Python implementation in bench/twins.py;
+- floor: the platform calls the behaviour makes, made directly with their
+  values at hand (zero for pure computation).
+
+Ratios below 1.0 mean brelvo is faster than the Python twin; `vs floor` is
+brelvo's time over the floor's for calls that are mostly platform calls.
+Last, the time `import brelvo` takes beyond importing its dependencies.
+
+    .venv/bin/python bench/calls.py
+"""
+
+import ctypes
+import os
+import statistics
+import subprocess
+import sys
+import timeit
+import types
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent))
+
+import brelvo  # noqa: E402
+import twins  # noqa: E402
+
+
+def noop(*args, **kwargs):
+    return 0
+
+
+def make_long(low, high):
+    return (low & 0xFFFF) | ((high & 0xFFFF) << 16)
+
+
+PLATFORM = types.SimpleNamespace(
+    ShowWindow=noop, SetWindowPos=noop, SendMessage=noop, SetCursorPos=noop, mouse_event=noop,
+    ScreenToClient=lambda hwnd, point: point, MAKELONG=make_long, GetSystemMetrics=lambda index: 1000,
+    PostMessageW=noop, sleep=noop,
+)
+WIN32CON = types.SimpleNamespace(
+    WM_MOUSEMOVE=0x200, WM_LBUTTONDOWN=0x201, WM_LBUTTONUP=0x202, WM_LBUTTONDBLCLK=0x203, WM_RBUTTONDOWN=0x204,
+    WM_RBUTTONUP=0x205, WM_MBUTTONDOWN=0x207, WM_MBUTTONUP=0x208, WM_MOUSEWHEEL=0x20A, MK_LBUTTON=1, MK_RBUTTON=2,
+    MK_MBUTTON=0x10, MOUSEEVENTF_LEFTDOWN=2, MOUSEEVENTF_LEFTUP=4, MOUSEEVENTF_RIGHTDOWN=8, MOUSEEVENTF_RIGHTUP=0x10,
+    MOUSEEVENTF_MIDDLEDOWN=0x20, MOUSEEVENTF_MIDDLEUP=0x40,
+)
+
+
+class Rect:
+    def __init__(self, left, top, right, bottom):
+        self.left, self.top, self.right, self.bottom = left, top, right, bottom
+
+
+class Element:
+    def __init__(self, *edges):
+        self.BoundingRectangle = Rect(*edges)
+
+
+def install_platform():
+    for module in (brelvo, twins):
+        for name in ("win32gui", "win32api", "user32", "time"):
+            setattr(module, name, PLATFORM)
+        module.win32con = WIN32CON
+    ctypes.windll = types.SimpleNamespace(user32=PLATFORM)
+
+
+# --- the floor: each behaviour's platform calls, made directly ----------------
+
+P = PLATFORM
+
+
+def floor_click():
+    os.environ.get("mlorin4_DEVELOP")  # the click marker's switch, read at every click
+    cx, cy = P.ScreenToClient(1, (100, 200))
+    P.SendMessage(1, 0x201, 1, P.MAKELONG(cx, cy))
+    P.SendMessage(1, 0x202, 0, P.MAKELONG(cx, cy))
+
+
+def floor_activate():
+    P.ShowWindow(1, 1)
+    P.SetWindowPos(1, -1, 0, 0, 0, 0, 3)
+    P.SetWindowPos(1, -2, 0, 0, 0, 0, 3)
+
+
+def floor_hover():
+    x, y = P.ScreenToClient(1, (200, 150))
+    P.PostMessageW(1, 0x200, 0, P.MAKELONG(x, y))
+
+
+def floor_double_click():
+    cx, cy = P.ScreenToClient(1, (100, 200))
+    P.SendMessage(1, 0x203, 1, P.MAKELONG(cx, cy))
+
+
+def floor_scroll_wheel():
+    P.SendMessage(1, 0x20A, P.MAKELONG(0, 120), P.MAKELONG(200, 150))
+
+
+def floor_screen_rect():
+    return (P.GetSystemMetrics(76), P.GetSystemMetrics(77), P.GetSystemMetrics(78), P.GetSystemMetrics(79))
+
+
+def nothing():
+    pass
+
+
+def rows():
+    win, ele = Element(0, 0, 800, 600), Element(10, 20, 200, 40)
+    overlapping = Element(-10, 590, 900, 700)
+    box = Rect(100, 100, 300, 200)
+    ours, twin = brelvo.Win32(1), twins.Win32(1)
+    b, t = brelvo, twins
+    return [
+        ("Win32.activate", ours.activate, twin.activate, floor_activate),
+        ("Win32.click (message path)", lambda: ours.click(100, 200), lambda: twin.click(100, 200), floor_click),
+        ("Win32.click, keywords", lambda: ours.click(x=100, y=200, button="left"),
+         lambda: twin.click(x=100, y=200, button="left"), floor_click),
+        ("Win32.double_click", lambda: ours.double_click(100, 200), lambda: twin.double_click(100, 200),
+         floor_double_click),
+        ("Win32.hover", lambda: ours.hover(200, 150), lambda: twin.hover(200, 150), floor_hover),
+        ("Win32.hover_by_bbox (Rect)", lambda: ours.hover_by_bbox(box), lambda: twin.hover_by_bbox(box),
+         floor_hover),
+        ("Win32.click_by_bbox (tuple)", lambda: ours.click_by_bbox((100, 100, 300, 200)),
+         lambda: twin.click_by_bbox((100, 100, 300, 200)), floor_click),
+        ("Win32.scroll_wheel (Rect)", lambda: ours.scroll_wheel(box), lambda: twin.scroll_wheel(box),
+         floor_scroll_wheel),
+        ("_get_screen_rect(True)", lambda: b._get_screen_rect(True), lambda: t._get_screen_rect(True),
+         floor_screen_rect),
+        ("CheckElementPosition", lambda: b.CheckElementPosition(win, ele),
+         lambda: t.CheckElementPosition(win, ele), nothing),
+        ("IsElementInWindow", lambda: b.IsElementInWindow(win, ele), lambda: t.IsElementInWindow(win, ele),
+         nothing),
+        ("GetElementPositionDescription", lambda: b.GetElementPositionDescription(win, overlapping),
+         lambda: t.GetElementPositionDescription(win, overlapping), nothing),
+    ]
+
+
+def per_call(function, number):
+    return timeit.timeit(function, number=number) / number
+
+
+def measure(row, repeat=7, number=20000):
+    """Best of `repeat` rounds, the three variants interleaved in each round."""
+    best = [float("inf")] * 3
+    for _ in range(repeat):
+        for i, function in enumerate(row):
+            best[i] = min(best[i], per_call(function, number))
+    return best
+
+
+IMPORT_PROBE = """
+import time, re, os, random, ctypes, ctypes.wintypes, sys, threading, queue, weakref, typing, tkinter
+import win32gui, win32api, win32con, win32ui
+from PIL import Image
+start = time.perf_counter()
+import brelvo
+print(time.perf_counter() - start)
+"""
+
+
+def import_time(runs=15):
+    times = [float(subprocess.check_output([sys.executable, "-c", IMPORT_PROBE])) for _ in range(runs)]
+    return min(times), statistics.median(times)
+
+
+def main():
+    install_platform()
+    print(f"{'call':<32} {'brelvo':>9} {'python':>9} {'floor':>9} {'vs python':>10} {'vs floor':>9}")
+    for name, ours, twin, floor in rows():
+        ours_time, twin_time, floor_time = measure((ours, twin, floor))
+        versus_floor = f"{ours_time / floor_time:>9.2f}" if floor is not nothing else f"{'-':>9}"
+        print(f"{name:<32} {ours_time * 1e6:>7.3f}us {twin_time * 1e6:>7.3f}us {floor_time * 1e6:>7.3f}us "
+              f"{ours_time / twin_time:>10.2f} {versus_floor}")
+    best, median = import_time()
+    print(f"\nimport brelvo beyond its dependencies: {best * 1e3:.2f} ms best, {median * 1e3:.2f} ms median")
+
+
+if __name__ == "__main__":
+    main()
