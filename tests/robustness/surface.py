@@ -57,11 +57,35 @@ class _Memory:
         self.block = None
 
     def alloc(self, flags, size):
+        size = getattr(size, "value", size)  # a plain int or a ctypes value
         self.block = ctypes.create_string_buffer(max(0, min(int(size), 1 << 24)))
         return ctypes.addressof(self.block)
 
     def lock(self, handle):
-        return handle
+        return getattr(handle, "value", handle)
+
+
+class _Bitmap:
+    """win32ui's bitmap of a 16x16 window at 32 bits per pixel."""
+
+    def __getattr__(self, attr):
+        return lambda *args: None
+
+    def GetInfo(self):
+        return {"bmWidth": 16, "bmHeight": 16, "bmBitsPixel": 32}
+
+    def GetBitmapBits(self, as_bytes):
+        return bytes(16 * 16 * 4)
+
+
+class _DC:
+    """win32ui's device context: every call does nothing."""
+
+    def __getattr__(self, attr):
+        return lambda *args: None
+
+    def CreateCompatibleDC(self):
+        return _DC()
 
 
 class QuietModule:
@@ -74,7 +98,13 @@ class QuietModule:
 
     def __getattr__(self, attr):
         result = self._results.get(f"{self._name}.{attr}")
-        return result if callable(result) else (lambda *args, **kwargs: result)
+        # A new function each time, as ctypes hands out: callers may set its restype.
+        if callable(result):
+            return lambda *args, **kwargs: result(*args, **kwargs)
+        return lambda *args, **kwargs: result
+
+    # ctypes libraries also hand out functions by item: library["name"].
+    __getitem__ = __getattr__
 
     def __repr__(self):
         return f"<quiet {self._name}>"
@@ -88,7 +118,10 @@ def quiet_platform(monkeypatch):
         "win32api.MAKELONG": make_long,
         "win32gui.ScreenToClient": lambda hwnd, point: point,
         "win32gui.GetWindowRect": lambda hwnd: (0, 0, 16, 16),
+        "win32ui.CreateDCFromHandle": lambda handle: _DC(),
+        "win32ui.CreateBitmap": _Bitmap,
         "windll.user32.OpenClipboard": lambda owner: 1,
+        "windll.user32.SetClipboardData": lambda format, handle: 1,
         "windll.kernel32.GlobalAlloc": memory.alloc,
         "windll.kernel32.GlobalLock": memory.lock,
     }

@@ -81,8 +81,50 @@ def element(i, offset):
     return Element(big(i) + offset, big(i) + offset + 20)
 
 
+class Immediate:
+    """An overlay's work queue that runs each item as it is put, on the
+    caller's thread: the overlay's code runs whole without a GUI thread."""
+
+    def put(self, item):
+        item()
+
+
+class Canvas:
+    def __getattr__(self, attr):
+        return lambda *args, **kwargs: None
+
+    def create_rectangle(self, *args, **kwargs):
+        return big(7)
+
+    create_oval = create_rectangle
+
+    def itemcget(self, item, option):
+        return "normal"
+
+
+class Root(Canvas):
+    def after(self, ms, callback):
+        return text("after#1")
+
+
+def overlay(i):
+    """A running overlay, as far as its methods can tell, on fake Tk objects."""
+    ov = brelvo.Overlay(transparent_color=text("white"), queue_poll_ms=big(i))
+    ov._running, ov._q, ov._canvas, ov._root = True, Immediate(), Canvas(), Root()
+    return ov
+
+
+def shape(i, kind):
+    return {
+        "Rect": lambda ov: ov.add_rect(big(i), big(i), big(i) + 5, big(i) + 5),
+        "Circle": lambda ov: ov.add_circle(big(i), big(i), big(3)),
+        "Point": lambda ov: ov.add_point(big(i), big(i), big(2)),
+    }[kind](overlay(i))
+
+
 # One successful call of each public operation, with arguments made from the
-# run's index. A callable added to the module needs a row here.
+# run's index. A callable added to the module needs a row here; rows of names
+# the module does not define are not run.
 OPERATIONS = {
     "_set_dpi_aware": lambda i: brelvo._set_dpi_aware(),
     "_get_screen_rect": lambda i: brelvo._get_screen_rect([i]),
@@ -102,7 +144,62 @@ OPERATIONS = {
     "CheckElementPosition": lambda i: brelvo.CheckElementPosition(window(i), element(i, 100), big(1)),
     "IsElementInWindow": lambda i: brelvo.IsElementInWindow(window(i), element(i, -100)),
     "GetElementPositionDescription": lambda i: brelvo.GetElementPositionDescription(window(i), element(i, 390)),
+    # Keyboard, clipboard and capture.
+    "SetClipboardText": lambda i: brelvo.SetClipboardText(text("line one\nline two 😀") + str(i)),
+    "Win32.input": lambda i: brelvo.Win32(big(i)).input(text("ab\ncd😀"), i + 0.5),
+    "Win32.send_keys_shortcut": lambda i: brelvo.Win32(big(i)).send_keys_shortcut(text("{LCTRL}{SHIFT}{v}{F5}")),
+    "Win32.shortcut_paste": lambda i: brelvo.Win32(big(i)).shortcut_paste(),
+    "Win32.shortcut_copy": lambda i: brelvo.Win32(big(i)).shortcut_copy(),
+    "Win32.shortcut_search": lambda i: brelvo.Win32(big(i)).shortcut_search(),
+    "Win32.shortcut_select_all": lambda i: brelvo.Win32(big(i)).shortcut_select_all(),
+    "Win32.capture": lambda i: brelvo.Win32(big(i)).capture((300 + i % 7, 302, 309 + i % 7, 312)),
+    # The overlay and its shapes, on fake Tk objects.
+    "Overlay": lambda i: brelvo.Overlay(bg_color=text("black"), queue_poll_ms=big(i)),
+    "Overlay.__init__": lambda i: brelvo.Overlay.__init__(brelvo.Overlay.__new__(brelvo.Overlay), topmost=[i]),
+    "Overlay.close": lambda i: overlay(i).close(),
+    "Overlay.add_rect": lambda i: shape(i, "Rect"),
+    "Overlay.add_circle": lambda i: shape(i, "Circle"),
+    "Overlay.add_point": lambda i: shape(i, "Point"),
+    "Overlay.set_click_through": lambda i: overlay(i).set_click_through([i]),
+    "Overlay._call": lambda i: overlay(i)._call(lambda: big(i), need_result=[i]),
+    "Overlay._to_canvas": lambda i: overlay(i)._to_canvas(big(i), big(i)),
+    "Overlay._rect_coords": lambda i: overlay(i)._rect_coords(big(i), big(i), big(i), big(i)),
+    "_ShapeBase": lambda i: brelvo._ShapeBase(overlay(i), big(i)),
+    "_ShapeBase.__init__": lambda i: brelvo._ShapeBase(overlay(i), big(i)),
+    "_ShapeBase.set_color": lambda i: shape(i, "Rect").set_color(text("cyan")),
+    "_ShapeBase.set_outline_color": lambda i: shape(i, "Rect").set_outline_color(text("cyan")),
+    "_ShapeBase.set_fill_color": lambda i: shape(i, "Rect").set_fill_color(text("cyan")),
+    "_ShapeBase.set_width": lambda i: shape(i, "Rect").set_width(big(i)),
+    "_ShapeBase.show": lambda i: shape(i, "Rect").show(),
+    "_ShapeBase.hide": lambda i: shape(i, "Rect").hide(),
+    "_ShapeBase.remove": lambda i: shape(i, "Rect").remove(),
+    "_ShapeBase.start_blink": lambda i: shape(i, "Rect").start_blink(big(i)),
+    "_ShapeBase.stop_blink": lambda i: shape(i, "Rect").stop_blink(),
+    "_ShapeBase.flash": lambda i: shape(i, "Circle").flash(big(i), i + 0.5, [i], [i]),
+    "_ShapeBase.move_to": lambda i: raising(NotImplementedError, brelvo._ShapeBase(overlay(i), big(i)).move_to, big(i)),
+    "_ShapeBase.resize": lambda i: raising(NotImplementedError, brelvo._ShapeBase(overlay(i), big(i)).resize, big(i)),
+    "Rect": lambda i: brelvo.Rect(overlay(i), big(i)),
+    "Rect.move_to": lambda i: shape(i, "Rect").move_to(big(i), big(i), big(i), big(i)),
+    "Rect.resize": lambda i: shape(i, "Rect").resize(big(i), big(i), big(i), big(i)),
+    "Circle": lambda i: brelvo.Circle(overlay(i), big(i), big(i), big(i), big(i)),
+    "Circle.__init__": lambda i: brelvo.Circle(overlay(i), big(i), big(i), big(i), big(i)),
+    "Circle.move_to": lambda i: shape(i, "Circle").move_to(big(i), big(i)),
+    "Circle.resize": lambda i: shape(i, "Circle").resize(big(i)),
+    "Point": lambda i: brelvo.Point(overlay(i), big(i), big(i), big(i), big(i)),
+    "Point.__init__": lambda i: brelvo.Point(overlay(i), big(i), big(i), big(i), big(i)),
+    "Point.move_to": lambda i: shape(i, "Point").move_to(big(i), big(i)),
+    "Point.resize": lambda i: shape(i, "Point").resize(big(i)),
+    "_OverlaySingleton": lambda i: brelvo._OverlaySingleton(),
+    "_OverlaySingleton.close": lambda i: brelvo._OverlaySingleton.close(),
 }
+
+
+def raising(error, fn, *args):
+    try:
+        fn(*args)
+    except error:
+        return
+    raise AssertionError(f"{fn} did not raise {error.__name__}")
 
 CALLABLES = surface.public_callables()
 CHECKED = sorted(name for name in CALLABLES if name not in surface.NEEDS_GUI)
