@@ -50,6 +50,11 @@ def _set_dpi_aware() -> None: ...
 def _get_screen_rect(use_virtual_screen: bool) -> tuple[int, int, int, int]: ...
 
 class _ShapeBase:
+    _ov: Overlay
+    _id: int
+    _blink_job: str | None
+    _visible: bool
+    _blink_hidden: bool
     def __init__(self, overlay: Overlay, item_id: int) -> None: ...
     def set_color(self, color: str) -> None: ...
     def set_outline_color(self, color: str) -> None: ...
@@ -69,11 +74,17 @@ class Rect(_ShapeBase):
     def resize(self, x1: float, y1: float, x2: float, y2: float) -> None: ...  # type: ignore[override]
 
 class Circle(_ShapeBase):
+    _cx: float
+    _cy: float
+    _r: float
     def __init__(self, overlay: Overlay, item_id: int, cx: float, cy: float, r: float) -> None: ...
     def move_to(self, cx: float, cy: float) -> None: ...  # type: ignore[override]
     def resize(self, r: float) -> None: ...  # type: ignore[override]
 
 class Point(_ShapeBase):
+    _x: float
+    _y: float
+    _r: float
     def __init__(self, overlay: Overlay, item_id: int, x: float, y: float, r: float) -> None: ...
     def move_to(self, x: float, y: float) -> None: ...  # type: ignore[override]
     def resize(self, r: float) -> None: ...  # type: ignore[override]
@@ -84,6 +95,14 @@ class Overlay:
     topmost: bool
     click_through: bool
     use_virtual_screen: bool
+    _screen: tuple[int, int, int, int]
+    _root: tkinter.Tk | None
+    _canvas: tkinter.Canvas | None
+    _hwnd: int | None
+    _thread: threading.Thread | None
+    _q: queue.Queue[Callable[[], object]]
+    _running: bool
+    _queue_poll_ms: int
     def __init__(
         self,
         *,

@@ -43,7 +43,9 @@
 #define SIZEOF_WCHAR_T 2
 #define HAVE_USABLE_WCHAR_T
 
+#include <limits.h>
 typedef long long Py_ssize_t;
+#define PY_SSIZE_T_MAX LLONG_MAX
 #define HAVE_PY_SSIZE_T 1
 typedef int pid_t;
 
