@@ -6,62 +6,20 @@ import math
 from hypothesis import strategies as st
 
 
-class Raising:
-    """Every attribute read, conversion, comparison, iteration and call raises."""
+def _refuses(what):
+    def method(self, *args, **kwargs):
+        raise RuntimeError(f"{what} refused")
 
-    def __getattribute__(self, name):
-        raise RuntimeError(f"reading {name}")
+    return method
 
-    def __bool__(self):
-        raise RuntimeError("truth test")
 
-    def __index__(self):
-        raise RuntimeError("index")
+_OPERATIONS = (
+    "__getattribute__ __bool__ __index__ __int__ __float__ __len__ __iter__ __getitem__ __hash__ __call__ "
+    "__eq__ __lt__ __le__ __gt__ __ge__ __add__ __radd__ __sub__ __rsub__ __floordiv__ __rfloordiv__"
+).split()
 
-    def __int__(self):
-        raise RuntimeError("int")
-
-    def __float__(self):
-        raise RuntimeError("float")
-
-    def __len__(self):
-        raise RuntimeError("len")
-
-    def __iter__(self):
-        raise RuntimeError("iter")
-
-    def __getitem__(self, key):
-        raise RuntimeError("item")
-
-    def __eq__(self, other):
-        raise RuntimeError("==")
-
-    def __lt__(self, other):
-        raise RuntimeError("<")
-
-    def __le__(self, other):
-        raise RuntimeError("<=")
-
-    def __gt__(self, other):
-        raise RuntimeError(">")
-
-    def __ge__(self, other):
-        raise RuntimeError(">=")
-
-    def __add__(self, other):
-        raise RuntimeError("+")
-
-    __radd__ = __sub__ = __rsub__ = __floordiv__ = __rfloordiv__ = __add__
-
-    def __hash__(self):
-        raise RuntimeError("hash")
-
-    def __call__(self, *args, **kwargs):
-        raise RuntimeError("call")
-
-    def __repr__(self):
-        return "<Raising>"
-
+# Every attribute read, conversion, comparison, iteration, arithmetic and call raises.
+Raising = type("Raising", (), {**{name: _refuses(name) for name in _OPERATIONS}, "__repr__": lambda self: "<Raising>"})
 
 # Named "Rect", so the bounding-box methods read its edges as attributes.
 RaisingRect = type("Rect", (Raising,), {})
