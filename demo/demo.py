@@ -4,10 +4,16 @@ Builds a desktop of two monitors and a few application windows, then drives
 them the way an automation script drives real ones: reads the screen, brings
 windows to the front, clicks buttons by message and by real input, scrolls a
 list until an item is visible and clicks it, and prints what each
-application saw.
+application saw. Last, it marks the clicked item on the screen overlay (on the
+X display that scripts/demo.sh starts) and saves a screenshot of it.
 """
 
+import os
+import pathlib
 import sys
+import time
+
+from PIL import ImageGrab
 
 import brelvo
 import simdesk
@@ -74,6 +80,35 @@ def scrolling() -> None:
     brelvo.Win32(files.hwnd).click_by_bbox(item.BoundingRectangle)
     print("  list saw:", "; ".join(files.events))
     print("  clicked items:", files.clicked)
+    return files, item
+
+
+def overlay(files, item, screenshot):
+    section("marking the clicked item on the overlay")
+    box = item.BoundingRectangle
+    # With the development switch set, every click first flashes a red point
+    # where it lands, on the process-wide overlay (started on first use).
+    os.environ["mlorin4_DEVELOP"] = "1"
+    brelvo.Win32(files.hwnd).click_by_bbox(box, pos="left")
+    del os.environ["mlorin4_DEVELOP"]
+    ov = brelvo.get_overlay()
+    print("  overlay window:", "{2}x{3} at ({0}, {1})".format(*ov._screen), "click-through:", ov.click_through)
+    ov.add_rect(box.left - 4, box.top - 4, box.right + 4, box.bottom + 4, outline="red", width=3)
+    label = ov.add_circle(box.right + 30, (box.top + box.bottom) // 2, 12, outline="blue", width=4)
+    label.start_blink(200)
+    time.sleep(0.3)
+    image = ImageGrab.grab()
+    screenshot.parent.mkdir(parents=True, exist_ok=True)
+    image.save(screenshot)
+    edge = image.getpixel((box.left - 4, (box.top + box.bottom) // 2))
+    print(f"  screenshot of the display {image.size[0]}x{image.size[1]} saved to {screenshot}")
+    print("  pixel on the rectangle's left edge:", edge, "(red)" if edge[0] > 200 > edge[1] else "")
+    print("  the list saw:", files.events[-1])
+    # Tk on X has no colour key: there the overlay is an opaque white sheet
+    # under its shapes; on Windows the white is see-through.
+    brelvo._OverlaySingleton.close()
+    ov._thread.join(5)
+    print("  overlay closed:", not ov._thread.is_alive())
 
 
 def main() -> int:
@@ -81,7 +116,8 @@ def main() -> int:
     screen()
     activation()
     buttons()
-    scrolling()
+    files, item = scrolling()
+    overlay(files, item, pathlib.Path(__file__).resolve().parent.parent / "build" / "demo-overlay.png")
     return 0
 
 

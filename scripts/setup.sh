@@ -57,3 +57,24 @@ ensure_venv() {
     "$venv/bin/python" -c 'import importlib.util, sys; sys.exit(importlib.util.find_spec("brelvo") is None)' ||
         { echo "error: brelvo did not install into $venv" >&2; return 1; }
 }
+
+# start_xvfb: a virtual X display for Tk, exported as DISPLAY and stopped when
+# the calling script exits. The server picks a free display number itself
+# (-displayfd), so runs side by side never share one.
+start_xvfb() {
+    command -v Xvfb >/dev/null || apt_install xvfb
+    local number_file
+    number_file="$(mktemp)"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
+    XVFB_PID=$!
+    trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
+    for _ in $(seq 100); do
+        [ -s "$number_file" ] && break
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -s "$number_file" ] || { echo "error: Xvfb did not start" >&2; rm -f "$number_file"; return 1; }
+    export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+    rm -f "$number_file"
+    echo "== X display $DISPLAY (Xvfb)"
+}

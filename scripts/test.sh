@@ -4,6 +4,7 @@
 # release build. Any sanitizer report aborts its run and fails the command.
 source "$(dirname "$0")/setup.sh"
 
+start_xvfb
 ensure_venv "$ROOT/.venv-asan" -C build-dir="$ROOT/build/asan" -C cmake.define.BRELVO_SANITIZE=ON -C cmake.build-type=Debug
 echo "== test suite, sanitizer build"
 (

@@ -131,7 +131,7 @@ def test_classes_are_ordinary_heap_classes(platform):
     assert calls == [9] and window.extra == "kept"
     assert type(brelvo.Win32) is type and brelvo.Win32.__module__ == "brelvo"
     assert brelvo.Win32.__doc__ is None and brelvo.Win32.__qualname__ == "Win32"
-    assert list(vars(brelvo.Win32))[:4] == ["__module__", "__init__", "activate", "click"]
+    assert list(vars(brelvo.Win32))[:5] == ["__module__", "__init__", "_overlay", "activate", "click"]
 
 
 def test_no_reference_is_leaked_on_success_or_error(platform):

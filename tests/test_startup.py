@@ -21,6 +21,7 @@ NAMESPACE = [
     "GWL_EXSTYLE", "WS_EX_LAYERED", "WS_EX_TRANSPARENT", "SM_CXSCREEN", "SM_CYSCREEN",
     "SM_XVIRTUALSCREEN", "SM_YVIRTUALSCREEN", "SM_CXVIRTUALSCREEN", "SM_CYVIRTUALSCREEN",
     "_set_dpi_aware", "_get_screen_rect",
+    "_ShapeBase", "Rect", "Circle", "Point", "Overlay", "_OverlaySingleton", "get_overlay",
     "GlobalKeyNames", "Keys", "CharacterCodes", "SpecialKeyNames",
     "Win32",
     "RollIntoView", "CheckElementPosition", "IsElementInWindow", "GetElementPositionDescription",

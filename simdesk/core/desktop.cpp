@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 #include "win32.hpp"
 
@@ -20,7 +21,8 @@ constexpr Hwnd kHwndStep = 2;
 constexpr Rect kMinimizedRect{-32000, -32000, -32000 + 160, -32000 + 28};
 
 constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
-constexpr long long kDoubleClickSlop = 4;
+constexpr long long kDoubleClickWidth = 4;  // SM_CXDOUBLECLK
+constexpr long long kDoubleClickHeight = 4;  // SM_CYDOUBLECLK
 
 constexpr long long kStyleStateBits = WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE;
 
@@ -67,8 +69,13 @@ void Desktop::reset() {
     queue_.clear();
     cursor_ = {};
     held_ = 0;
+    keys_ = {};
+    foreground_ = 0;
     last_down_ = {};
     clock_skew_ = {};
+    clipboard_.reset(memory_);
+    memory_.reset();
+    gdi_.reset();
 }
 
 // --- monitors and metrics ----------------------------------------------------
@@ -111,6 +118,11 @@ long long Desktop::to_process_units(long long physical) const {
     return std::llround(static_cast<double>(physical) / scale_);
 }
 
+Point Desktop::to_physical(Point seen) const {
+    if (dpi_aware_) return seen;
+    return {std::llround(static_cast<double>(seen.x) * scale_), std::llround(static_cast<double>(seen.y) * scale_)};
+}
+
 long long Desktop::metric(int index) const {
     const Rect& primary = monitors_.front();
     const Rect box = virtual_screen();
@@ -122,6 +134,8 @@ long long Desktop::metric(int index) const {
         case SM_CXVIRTUALSCREEN: return to_process_units(box.width());
         case SM_CYVIRTUALSCREEN: return to_process_units(box.height());
         case SM_CMONITORS: return static_cast<long long>(monitors_.size());
+        case SM_CXDOUBLECLK: return kDoubleClickWidth;
+        case SM_CYDOUBLECLK: return kDoubleClickHeight;
         default: return 0;
     }
 }
@@ -159,6 +173,8 @@ Hwnd Desktop::create(std::string title, std::string class_name, Rect rect, Inset
     w.style = WS_OVERLAPPEDWINDOW;
     const auto at = static_cast<std::ptrdiff_t>(top_of_band(topmost));
     z_order_.insert(z_order_.begin() + at, w.hwnd);
+    // A new application's window comes up in the foreground.
+    if (visible && show != Show::minimized) foreground_ = w.hwnd;
     windows_.emplace(w.hwnd, std::move(w));
     next_hwnd_ += kHwndStep;
     return next_hwnd_ - kHwndStep;
@@ -168,6 +184,7 @@ bool Desktop::destroy(Hwnd hwnd) {
     if (windows_.erase(hwnd) == 0) return false;
     unlink(hwnd);
     if (last_down_.hwnd == hwnd) last_down_ = {};
+    if (foreground_ == hwnd) activate_next();
     return true;
 }
 
@@ -227,7 +244,10 @@ bool Desktop::show_window(Window& w, int cmd) {
         case SW_SHOWNA: w.visible = true; break;
         default: break;  // not a command: nothing happens
     }
-    // No Z-order change: a background process may not bring itself forward.
+    // No Z-order or foreground change: a background process may not bring a
+    // window forward. Hiding or minimizing the foreground window passes the
+    // foreground on.
+    if (w.hwnd == foreground_ && (!w.visible || w.show == Show::minimized)) activate_next();
     return was_visible;
 }
 
@@ -258,6 +278,7 @@ bool Desktop::set_window_pos(Window& w, Hwnd insert_after, long long x, long lon
         w.visible = true;
     } else if (flags & SWP_HIDEWINDOW) {
         w.visible = false;
+        if (w.hwnd == foreground_) activate_next();
     }
     if (!reorder || insert_after == w.hwnd) return true;
 
@@ -329,19 +350,76 @@ Hwnd Desktop::window_from_point(Point p) const {
     return 0;
 }
 
-Hwnd Desktop::foreground() const {
+void Desktop::activate_next() {
+    foreground_ = 0;
     for (Hwnd h : z_order_) {
         const Window& w = windows_.at(h);
-        if (w.visible && w.show != Show::minimized) return h;
+        if (w.visible && w.show != Show::minimized) {
+            foreground_ = h;
+            return;
+        }
     }
-    return 0;
 }
 
+bool Desktop::set_foreground(Hwnd hwnd) {
+    Window* w = find(hwnd);
+    if (w == nullptr || !w->visible) return false;
+    unlink(hwnd);
+    z_order_.insert(z_order_.begin() + static_cast<std::ptrdiff_t>(top_of_band(w->topmost)), hwnd);
+    foreground_ = hwnd;
+    return true;
+}
+
+namespace {
+
+// Code points of UTF-8 text (the core's strings come from Python: valid UTF-8).
+std::u32string code_points(std::string_view text) {
+    std::u32string result;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        result.push_back(c);
+        i += length;
+    }
+    return result;
+}
+
+// The simple upper-case mapping window lookups compare by, for the Latin,
+// Greek and Cyrillic letters.
+char32_t upper(char32_t c) {
+    if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) ||
+        (c >= 0x430 && c <= 0x44F))
+        return c - 0x20;
+    if (c == 0x3C2) return 0x3A3;  // final sigma
+    if (c == 0xFF) return 0x178;
+    if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+    if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
+        // Latin Extended-A pairs: the capital is even up to U+0137 and after U+0178, odd between.
+        const bool odd_capitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        if (odd_capitals ? (c % 2 == 0) : (c % 2 == 1)) return c - 1;
+    }
+    return c;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    const std::u32string x = code_points(a), y = code_points(b);
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                      [](char32_t p, char32_t q) { return upper(p) == upper(q); });
+}
+
+}  // namespace
+
+// Class names and titles match without regard to case, as on Windows.
 Hwnd Desktop::find_window(const std::optional<std::string>& class_name,
                           const std::optional<std::string>& title) const {
     for (Hwnd h : z_order_) {
         const Window& w = windows_.at(h);
-        if ((!class_name || *class_name == w.class_name) && (!title || *title == w.title)) return h;
+        if ((!class_name || same_ignoring_case(*class_name, w.class_name)) &&
+            (!title || same_ignoring_case(*title, w.title)))
+            return h;
     }
     return 0;
 }
@@ -350,7 +428,7 @@ Hwnd Desktop::find_window(const std::optional<std::string>& class_name,
 
 bool Desktop::post(Hwnd hwnd, Message message) {
     if (find(hwnd) == nullptr) return false;
-    queue_.push_back({hwnd, message});
+    queue_.push_back({hwnd, message, std::nullopt});
     return true;
 }
 
@@ -403,38 +481,189 @@ void Desktop::press(Button button, bool down) {
     const ButtonMessages& m = kButtonMessages[static_cast<int>(button)];
     held_ = down ? (held_ | m.mk) : (held_ & ~m.mk);
     const Hwnd target = window_from_point(cursor_);
-    const bool dblclk = button == Button::left && down && double_click(target);
+    const bool dblclk = down && double_click(button, target);
     if (target == 0) return;  // the bare desktop takes the click
+    // A press activates the window it lands on.
+    if (down && target != foreground_) set_foreground(target);
 
     const Rect client = client_rect(windows_.at(target));
     if (client.contains(cursor_)) {
         const unsigned msg = down ? (dblclk ? m.dblclk : m.down) : m.up;
-        queue_.push_back({target, {msg, held_, make_long(static_cast<unsigned long long>(cursor_.x - client.left),
-                                                        static_cast<unsigned long long>(cursor_.y - client.top))}});
+        const unsigned mk = held_ | (key_down(VK_SHIFT) ? MK_SHIFT : 0) | (key_down(VK_CONTROL) ? MK_CONTROL : 0);
+        queue_input(target, {msg, mk, make_long(static_cast<unsigned long long>(cursor_.x - client.left),
+                                                static_cast<unsigned long long>(cursor_.y - client.top))});
     } else {
         const unsigned msg = down ? (dblclk ? m.nc_dblclk : m.nc_down) : m.nc_up;
-        queue_.push_back({target, {msg, HTCAPTION, make_long(static_cast<unsigned long long>(cursor_.x),
-                                                            static_cast<unsigned long long>(cursor_.y))}});
+        queue_input(target, {msg, HTCAPTION, make_long(static_cast<unsigned long long>(cursor_.x),
+                                                       static_cast<unsigned long long>(cursor_.y))});
     }
 }
 
-// Whether this left press completes a double click; a completed pair starts over.
-bool Desktop::double_click(Hwnd target) {
+// Whether this press completes a double click: the same button on the same
+// window, in time, inside the double-click rectangle centred on the first
+// press. A completed pair starts over.
+bool Desktop::double_click(Button button, Hwnd target) {
     const auto t = now();
-    const bool pair = last_down_.armed && target != 0 && last_down_.hwnd == target &&
-                      std::llabs(cursor_.x - last_down_.at.x) <= kDoubleClickSlop &&
-                      std::llabs(cursor_.y - last_down_.at.y) <= kDoubleClickSlop &&
+    const bool pair = last_down_.armed && target != 0 && last_down_.button == button && last_down_.hwnd == target &&
+                      std::llabs(cursor_.x - last_down_.at.x) <= kDoubleClickWidth / 2 &&
+                      std::llabs(cursor_.y - last_down_.at.y) <= kDoubleClickHeight / 2 &&
                       t - last_down_.time <= kDoubleClickTime;
-    last_down_ = pair ? LastDown{} : LastDown{true, target, cursor_, t};
+    last_down_ = pair ? LastDown{} : LastDown{true, button, target, cursor_, t};
     return pair;
 }
 
 void Desktop::wheel(long long delta) {
     const Hwnd target = window_from_point(cursor_);
     if (target == 0) return;
-    queue_.push_back({target, {WM_MOUSEWHEEL, make_long(held_, static_cast<unsigned long long>(delta)),
-                               make_long(static_cast<unsigned long long>(cursor_.x),
-                                         static_cast<unsigned long long>(cursor_.y))}});
+    queue_input(target, {WM_MOUSEWHEEL, make_long(held_, static_cast<unsigned long long>(delta)),
+                         make_long(static_cast<unsigned long long>(cursor_.x), static_cast<unsigned long long>(cursor_.y))});
+}
+
+// --- keyboard ----------------------------------------------------------------
+
+namespace {
+
+bool is_letter(unsigned vk) { return vk >= 'A' && vk <= 'Z'; }
+
+// The character TranslateMessage makes of a key press on a US layout, or 0.
+char16_t translate(unsigned vk, const KeyState& keys) {
+    auto down = [&keys](unsigned k) { return (keys[k] & 0x80) != 0; };
+    if (down(VK_CONTROL) && !down(VK_MENU)) {
+        if (is_letter(vk)) return static_cast<char16_t>(vk - 'A' + 1);
+        switch (vk) {
+            case VK_RETURN: return u'\n';
+            case VK_BACK: return 0x7F;
+            case VK_SPACE: return u' ';
+            case VK_OEM_4: return 0x1B;
+            case VK_OEM_5: return 0x1C;
+            case VK_OEM_6: return 0x1D;
+            default: return 0;
+        }
+    }
+    const bool shift = down(VK_SHIFT);
+    if (is_letter(vk)) {
+        const bool upper = shift != ((keys[VK_CAPITAL] & 0x01) != 0);
+        return static_cast<char16_t>(upper ? vk : vk - 'A' + 'a');
+    }
+    if (vk >= '0' && vk <= '9') return static_cast<char16_t>(shift ? u")!@#$%^&*("[vk - '0'] : vk);
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return static_cast<char16_t>('0' + vk - VK_NUMPAD0);
+    static constexpr struct {
+        unsigned vk;
+        char16_t plain, shifted;
+    } kKeys[] = {
+        {VK_SPACE, u' ', u' '},     {VK_RETURN, u'\r', u'\r'}, {VK_TAB, u'\t', u'\t'},   {VK_BACK, 8, 8},
+        {VK_ESCAPE, 0x1B, 0x1B},    {VK_MULTIPLY, u'*', u'*'},  {VK_ADD, u'+', u'+'},     {VK_SUBTRACT, u'-', u'-'},
+        {VK_DECIMAL, u'.', u'.'},   {VK_DIVIDE, u'/', u'/'},    {VK_OEM_1, u';', u':'},   {VK_OEM_PLUS, u'=', u'+'},
+        {VK_OEM_COMMA, u',', u'<'}, {VK_OEM_MINUS, u'-', u'_'}, {VK_OEM_PERIOD, u'.', u'>'}, {VK_OEM_2, u'/', u'?'},
+        {VK_OEM_3, u'`', u'~'},     {VK_OEM_4, u'[', u'{'},     {VK_OEM_5, u'\\', u'|'},  {VK_OEM_6, u']', u'}'},
+        {VK_OEM_7, u'\'', u'"'},
+    };
+    for (const auto& k : kKeys) {
+        if (k.vk == vk) return shift ? k.shifted : k.plain;
+    }
+    return 0;
+}
+
+// GetKeyState's SHORT, widened: the high bit while down, the low bit toggled.
+int key_short(std::uint8_t state) { return ((state & 0x80) ? -0x8000 : 0) | (state & 0x01); }
+
+}  // namespace
+
+void Desktop::keybd_event(unsigned vk, unsigned scan, unsigned flags) {
+    vk &= 0xFF;
+    const bool up = (flags & KEYEVENTF_KEYUP) != 0;
+    const bool extended = (flags & KEYEVENTF_EXTENDEDKEY) != 0;
+    // A modifier has a left and a right key and a generic code for either:
+    // the event moves one side (the generic code picks by the extended flag),
+    // and the generic state follows the two sides. Messages carry the generic code.
+    unsigned side = vk, generic = vk;
+    static constexpr struct {
+        unsigned generic, left, right;
+    } kModifiers[] = {{VK_SHIFT, VK_LSHIFT, VK_RSHIFT}, {VK_CONTROL, VK_LCONTROL, VK_RCONTROL},
+                      {VK_MENU, VK_LMENU, VK_RMENU}};
+    for (const auto& m : kModifiers) {
+        if (vk == m.generic) side = extended && m.generic != VK_SHIFT ? m.right : m.left;
+        if (vk == m.generic || vk == m.left || vk == m.right) generic = m.generic;
+    }
+    const bool was_down = key_down(side);
+    keys_[side] = static_cast<std::uint8_t>(up ? keys_[side] & ~0x80 : (keys_[side] | 0x80) ^ (was_down ? 0 : 1));
+    for (const auto& m : kModifiers) {
+        if (generic == m.generic && side != generic) {
+            const bool either = key_down(m.left) || key_down(m.right);
+            keys_[generic] = static_cast<std::uint8_t>((keys_[generic] & 0x01) | (either ? 0x80 : 0));
+        }
+    }
+
+    const Hwnd target = foreground_;
+    if (target == 0) return;
+    // Alt (without Ctrl) and F10 make system keys, for the menu.
+    const bool alt = key_down(VK_MENU);
+    const bool sys = (alt || generic == VK_MENU || generic == VK_F10) && !key_down(VK_CONTROL);
+    const long long lparam = as_int32(1 | static_cast<long long>(scan & 0xFF) << 16 |
+                                      static_cast<long long>(extended) << 24 |
+                                      static_cast<long long>(alt && sys) << 29 |
+                                      static_cast<long long>(up || was_down) << 30 | static_cast<long long>(up) << 31);
+    const unsigned msg = up ? (sys ? WM_SYSKEYUP : WM_KEYUP) : (sys ? WM_SYSKEYDOWN : WM_KEYDOWN);
+    queue_input(target, {msg, generic, lparam});
+    if (up) return;
+    KeyState translated = keys_;
+    if (sys) translated[VK_MENU] = translated[VK_CONTROL] = 0;  // Alt+key types the key, as WM_SYSCHAR
+    if (const char16_t ch = translate(generic, translated); ch != 0)
+        queue_input(target, {sys ? WM_SYSCHAR : WM_CHAR, ch, lparam});
+}
+
+int Desktop::async_key_state(int vk) const { return (keys_[static_cast<unsigned>(vk) & 0xFF] & 0x80) ? -0x8000 : 0; }
+
+int Desktop::key_state(int vk) const {
+    const auto& moment = handling_.empty() ? std::nullopt : handling_.back();
+    return key_short((moment ? *moment : keys_)[static_cast<unsigned>(vk) & 0xFF]);
+}
+
+// --- painting ----------------------------------------------------------------
+
+std::vector<std::uint32_t> Desktop::render(const Window& w, bool client_only, long long max_width,
+                                           long long max_height, long long& width, long long& height) const {
+    const Rect outer = window_rect(w);
+    const Rect client = client_rect(w);
+    const Rect area = client_only ? client : outer;
+    width = std::clamp(area.width(), 0LL, max_width);
+    height = std::clamp(area.height(), 0LL, max_height);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
+    const long long surface_height =
+        w.surface_width == 0 ? 0 : static_cast<long long>(w.surface.size()) / w.surface_width;
+    for (long long y = 0; y < height; ++y) {
+        for (long long x = 0; x < width; ++x) {
+            const Point p{area.left + x, area.top + y};
+            std::uint32_t colour = kFrameColor;
+            if (client.contains(p)) {
+                const long long cx = p.x - client.left, cy = p.y - client.top;
+                colour = cx < w.surface_width && cy < surface_height
+                             ? w.surface[static_cast<std::size_t>(cy * w.surface_width + cx)]
+                             : kClientColor;
+            }
+            pixels[static_cast<std::size_t>(y * width + x)] = colour;
+        }
+    }
+    return pixels;
+}
+
+bool Desktop::print_window(Hwnd hwnd, GdiHandle hdc, unsigned flags) {
+    const Window* w = find(hwnd);
+    const DeviceContext* dc = gdi_.dc(hdc);
+    if (w == nullptr || dc == nullptr || !dc->memory) return false;
+    Bitmap* drawn = gdi_.drawn_into(*dc);
+    if (drawn == nullptr) return true;  // the stock bitmap: nothing to see
+    Bitmap& target = *drawn;
+    long long width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels =
+        render(*w, (flags & PW_CLIENTONLY) != 0, target.width, target.height, width, height);
+    for (long long y = 0; y < height; ++y) {
+        for (long long x = 0; x < width; ++x) {
+            target.pixels[static_cast<std::size_t>(y * target.width + x)] =
+                pixels[static_cast<std::size_t>(y * width + x)];
+        }
+    }
+    return true;
 }
 
 Desktop& desktop() {

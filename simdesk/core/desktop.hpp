@@ -6,6 +6,7 @@
 // the plain C exports for ctypes (exports.cpp) use this class alone.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -13,6 +14,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "gdi.hpp"
+#include "memory.hpp"
 
 namespace simdesk {
 
@@ -53,9 +57,16 @@ struct Message {
     long long lparam = 0;
 };
 
+// The keyboard as GetKeyState reads it: per virtual key, 0x80 while down and
+// 0x01 toggled (each press flips it; it matters for the lock keys).
+using KeyState = std::array<std::uint8_t, 256>;
+
 struct Queued {
     Hwnd hwnd = 0;
     Message message;
+    // Real input carries the key state of its moment, which its window reads
+    // while handling it; posted messages carry none.
+    std::optional<KeyState> keys;
 };
 
 struct Window {
@@ -70,7 +81,14 @@ struct Window {
     long long style = 0;    // without the bits that mirror visible/show (added on read)
     long long exstyle = 0;  // without WS_EX_TOPMOST (mirrors `topmost`, added on read)
     std::vector<Message> log;  // every message delivered to the window, in order
+    // What its application painted in the client area, 0x00RRGGBB from the
+    // client's top-left corner; the rest of the client area is white.
+    std::vector<std::uint32_t> surface;
+    long long surface_width = 0;
 };
+
+inline constexpr std::uint32_t kFrameColor = 0x2B579A;  // the frame as the system paints it
+inline constexpr std::uint32_t kClientColor = 0xFFFFFF;  // an unpainted client area
 
 // The value of MAKELONG: two 16-bit halves read as a signed 32-bit number.
 long long make_long(unsigned long long low, unsigned long long high);
@@ -94,6 +112,14 @@ class Desktop {
     bool dpi_aware() const { return dpi_aware_; }
     // GetSystemMetrics, in the units this process sees.
     long long metric(int index) const;
+    // DPI virtualisation: a DPI-unaware process on a scaled desktop sees one
+    // logical coordinate space (metrics, window rects, the cursor, screen and
+    // client points); after SetProcessDPIAware it sees physical pixels.
+    Point to_process(Point physical) const { return {to_process_units(physical.x), to_process_units(physical.y)}; }
+    Rect to_process(const Rect& r) const {
+        return {to_process_units(r.left), to_process_units(r.top), to_process_units(r.right), to_process_units(r.bottom)};
+    }
+    Point to_physical(Point seen) const;
 
     // Throws std::invalid_argument on a negative size or inset.
     Hwnd create(std::string title, std::string class_name, Rect rect, Insets insets, Show show,
@@ -115,7 +141,10 @@ class Desktop {
     long long set_window_long(Window& w, int index, long long value);  // returns the previous value
 
     Hwnd window_from_point(Point p) const;
-    Hwnd foreground() const;
+    // The window last brought to the foreground (it has the keyboard focus).
+    Hwnd foreground() const { return foreground_; }
+    // Activation: the window comes to the top of its band and to the foreground.
+    bool set_foreground(Hwnd hwnd);
     Hwnd find_window(const std::optional<std::string>& class_name,
                      const std::optional<std::string>& title) const;
 
@@ -128,6 +157,38 @@ class Desktop {
     void mouse_event(unsigned flags, long long dx, long long dy, long long data);
     unsigned buttons() const { return held_; }  // MK_ flags of the buttons down
 
+    // keybd_event: changes the system-wide key state and queues the key
+    // message, and the character a message loop would translate it to, for
+    // the foreground window.
+    void keybd_event(unsigned vk, unsigned scan, unsigned flags);
+    // GetAsyncKeyState: the state now. GetKeyState: the state that came with
+    // the input being handled; outside input handling, the state now (an
+    // application is taken to have caught up with its input).
+    int async_key_state(int vk) const;
+    int key_state(int vk) const;
+    const KeyState& keys() const { return keys_; }
+    // While a queued message is delivered, the key state it carries (or none).
+    void begin_input(const std::optional<KeyState>& keys) { handling_.push_back(keys); }
+    void end_input() { handling_.pop_back(); }
+
+    GlobalMemory& memory() { return memory_; }
+    Gdi& gdi() { return gdi_; }
+    // The window's pixels as PrintWindow draws them: the whole window (the
+    // frame in kFrameColor), or with `client_only` its client area, from its
+    // top-left corner and at most `max_width` by `max_height`; `width` and
+    // `height` receive the size drawn.
+    std::vector<std::uint32_t> render(const Window& w, bool client_only, long long max_width, long long max_height,
+                                      long long& width, long long& height) const;
+    // PrintWindow: the window drawn into the bitmap of a memory DC, from its
+    // top-left corner, clipped to the bitmap. False for an unknown window or
+    // a DC that is not a memory DC.
+    bool print_window(Hwnd hwnd, GdiHandle hdc, unsigned flags);
+    Clipboard& clipboard() { return clipboard_; }
+    // The task making calls now: the window whose procedure runs, else the script.
+    Task task() const { return running_.empty() ? 0 : running_.back(); }
+    void enter_procedure(Hwnd hwnd) { running_.push_back(hwnd); }
+    void leave_procedure() { running_.pop_back(); }
+
     // Moves the double-click clock forward, so tests need not sleep.
     void advance_clock(std::chrono::steady_clock::duration by) { clock_skew_ += by; }
 
@@ -137,6 +198,7 @@ class Desktop {
 
     struct LastDown {
         bool armed = false;
+        Button button = Button::left;
         Hwnd hwnd = 0;
         Point at;
         Clock::time_point time;
@@ -148,7 +210,10 @@ class Desktop {
     std::size_t top_of_band(bool topmost) const;
     void unlink(Hwnd hwnd);
     void press(Button button, bool down);
-    bool double_click(Hwnd target);
+    void queue_input(Hwnd hwnd, Message message) { queue_.push_back({hwnd, message, keys_}); }
+    bool key_down(unsigned vk) const { return (keys_[vk & 0xFF] & 0x80) != 0; }
+    void activate_next();
+    bool double_click(Button button, Hwnd target);
     void wheel(long long delta);
 
     std::vector<Rect> monitors_;
@@ -160,8 +225,15 @@ class Desktop {
     std::deque<Queued> queue_;
     Point cursor_;
     unsigned held_ = 0;
+    KeyState keys_{};
+    std::vector<std::optional<KeyState>> handling_;
+    Hwnd foreground_ = 0;
     LastDown last_down_;
     Clock::duration clock_skew_{};
+    GlobalMemory memory_;
+    Gdi gdi_;
+    Clipboard clipboard_;
+    std::vector<Hwnd> running_;
 };
 
 // The one desktop of the process.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <new>
 #include <optional>
@@ -67,11 +68,16 @@ Procs& procs() {
 
 // --- errors ------------------------------------------------------------------
 
-// What the Windows modules raise for a handle that names no window.
-[[noreturn]] void raise_invalid_handle(const char* function) {
+// What the Windows modules raise for a failed call: pywintypes.error(code, function, text).
+[[noreturn]] void raise_win_error(int code, const char* function, const char* text) {
     py::Ref error = py::import("pywintypes").attr("error");
-    PyErr_SetObject(error, py::tuple({1400, function, "Invalid window handle."}).get());
+    PyErr_SetObject(error, py::tuple({code, function, text}).get());
     throw py::Error{};
+}
+
+// ... for a handle that names no window.
+[[noreturn]] void raise_invalid_handle(const char* function) {
+    raise_win_error(1400, function, "Invalid window handle.");
 }
 
 // Scene calls name the window they did not find.
@@ -182,21 +188,163 @@ class Args {
     Py_ssize_t count_;
 };
 
+// A message parameter as the Windows modules take one: None or an int; a str, passed as
+// a NUL-terminated UTF-16 copy; or a buffer (bytearray, array, ctypes array,
+// memoryview), passed as its address. Either is lent to the window for the
+// length of a sent message, so its procedure can read and write it through
+// read_memory/write_memory, and no further.
+class MessageParam {
+  public:
+    MessageParam(const Args& args, Py_ssize_t i) {
+        if (!args.given(i) || PyIndex_Check(args[i].ptr())) {
+            value_ = args.param(i);
+            return;
+        }
+        py::Borrowed object = args[i];
+        if (PyUnicode_Check(object)) {
+            py::Ref bytes = py::Ref::steal(PyUnicode_AsEncodedString(object, "utf-16-le", "surrogatepass"));
+            text_.resize(static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get())) / 2 + 1);
+            std::memcpy(text_.data(), PyBytes_AS_STRING(bytes.get()), text_.size() * 2 - 2);
+            lend(text_.data(), text_.size() * 2, false);
+            return;
+        }
+        if (PyObject_GetBuffer(object, &view_, PyBUF_WRITABLE) == 0) {
+            lend(view_.buf, static_cast<std::size_t>(view_.len), true);
+        } else if (PyErr_Clear(); PyObject_GetBuffer(object, &view_, PyBUF_SIMPLE) == 0) {
+            lend(view_.buf, static_cast<std::size_t>(view_.len), false);
+        } else {
+            PyErr_Format(PyExc_TypeError, "a message parameter must be None, an int, a str or a buffer, not %.100s",
+                         Py_TYPE(object.ptr())->tp_name);
+            throw py::Error{};
+        }
+        viewing_ = true;
+    }
+    ~MessageParam() {
+        if (lent_) desktop().memory().take_back(static_cast<std::uintptr_t>(value_));
+        if (viewing_) PyBuffer_Release(&view_);
+    }
+    MessageParam(const MessageParam&) = delete;
+    MessageParam& operator=(const MessageParam&) = delete;
+
+    long long value() const { return value_; }
+    bool is_pointer() const { return lent_; }
+
+  private:
+    void lend(const void* data, std::size_t bytes, bool writable) {
+        value_ = static_cast<long long>(reinterpret_cast<std::uintptr_t>(data));
+        desktop().memory().lend(reinterpret_cast<std::uintptr_t>(data), bytes, writable);
+        lent_ = true;
+    }
+
+    long long value_ = 0;
+    std::u16string text_;
+    Py_buffer view_{};
+    bool viewing_ = false;
+    bool lent_ = false;
+};
+
 py::Ref rect_tuple(const Rect& r) { return py::tuple({r.left, r.top, r.right, r.bottom}); }
 py::Ref point_tuple(Point p) { return py::tuple({p.x, p.y}); }
 py::Ref flag(bool value) { return py::integer(value ? 1 : 0); }
 
+// --- memory seen through pointers --------------------------------------------
+// What a window procedure does with a pointer it was given: reads or writes
+// through it, within a lent buffer or a global block, or meets an access
+// violation (OSError).
+
+void check_access(std::uintptr_t address, std::size_t bytes, bool write) {
+    if (desktop().memory().accessible(address, bytes, write)) return;
+    PyErr_Format(PyExc_OSError, "access violation %s 0x%016llX", write ? "writing" : "reading",
+                 static_cast<unsigned long long>(address));
+    throw py::Error{};
+}
+
+std::uintptr_t address_of(py::Borrowed value) {
+    const auto address = static_cast<std::uintptr_t>(PyLong_AsUnsignedLongLongMask(value));
+    if (PyErr_Occurred()) throw py::Error{};
+    return address;
+}
+
+void write_bytes(std::uintptr_t address, const void* data, std::size_t bytes) {
+    check_access(address, bytes, true);
+    std::memcpy(reinterpret_cast<void*>(address), data, bytes);
+}
+
+// The NUL-terminated UTF-16 string at an address.
+std::u16string read_wide(std::uintptr_t address) {
+    check_access(address, 0, false);
+    const std::size_t room = desktop().memory().room(address) / 2;
+    std::u16string units;
+    for (std::size_t i = 0;; ++i) {
+        if (i == room) check_access(address, (i + 1) * 2, false);  // ran off the end: no NUL
+        char16_t unit = 0;
+        std::memcpy(&unit, reinterpret_cast<const char*>(address) + 2 * i, 2);
+        if (unit == 0) return units;
+        units.push_back(unit);
+    }
+}
+
+// A str of UTF-16 code units (lone surrogates kept, as Windows keeps them).
+py::Ref utf16_string(const std::u16string& units, const char* errors = "surrogatepass") {
+    return py::Ref::steal(PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(units.data()),
+                                                static_cast<Py_ssize_t>(units.size() * 2), errors, nullptr));
+}
+
+std::u16string utf16_of(std::string_view utf8) {
+    py::Ref bytes = py::Ref::steal(PyUnicode_AsEncodedString(py::string(utf8), "utf-16-le", "surrogatepass"));
+    std::u16string units(static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get())) / 2, u'\0');
+    std::memcpy(units.data(), PyBytes_AS_STRING(bytes.get()), units.size() * 2);
+    return units;
+}
+
 // --- delivery ----------------------------------------------------------------
+
+// DefWindowProc: what every window answers by itself, its text (the title).
+long long default_proc(Hwnd hwnd, const Message& message) {
+    Window* w = desktop().find(hwnd);
+    if (w == nullptr) return 0;
+    switch (message.msg) {
+        case win32::WM_SETTEXT: {
+            const auto address = static_cast<std::uintptr_t>(message.lparam);
+            w->title = std::string(utf16_string(address == 0 ? std::u16string{} : read_wide(address), "replace").utf8());
+            return 1;
+        }
+        case win32::WM_GETTEXTLENGTH: return static_cast<long long>(utf16_of(w->title).size());
+        case win32::WM_GETTEXT: {
+            if (message.wparam <= 0) return 0;
+            std::u16string text = utf16_of(w->title);
+            text.resize(std::min(text.size(), static_cast<std::size_t>(message.wparam - 1)));
+            text.push_back(u'\0');
+            write_bytes(static_cast<std::uintptr_t>(message.lparam), text.data(), text.size() * 2);
+            return static_cast<long long>(text.size()) - 1;
+        }
+        default: return 0;
+    }
+}
 
 // Logs `message` as delivered to `hwnd` and runs the window's procedure, on
 // this thread. Returns the procedure's result (None counts as 0), 0 without one.
-long long deliver(Hwnd hwnd, const Message& message) {
+long long deliver(Hwnd hwnd, const Message& message, const std::optional<KeyState>& keys = std::nullopt) {
     Window* w = desktop().find(hwnd);
     if (w == nullptr) return 0;
     w->log.push_back(message);
     // Our own reference: the procedure may destroy its window while it runs.
     py::Ref proc = procs().get(hwnd);
-    if (!proc) return 0;
+    if (!proc) return default_proc(hwnd, message);
+    // The procedure acts as its window's application (the clipboard's holder).
+    struct Running {
+        explicit Running(Hwnd h) { desktop().enter_procedure(h); }
+        ~Running() { desktop().leave_procedure(); }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(hwnd);
+    // Real input is handled with the key state of its moment.
+    struct Handling {
+        explicit Handling(const std::optional<KeyState>& keys) { desktop().begin_input(keys); }
+        ~Handling() { desktop().end_input(); }
+        Handling(const Handling&) = delete;
+        Handling& operator=(const Handling&) = delete;
+    } handling(keys);
     py::Ref result = proc({hwnd, static_cast<long long>(message.msg), message.wparam, message.lparam});
     return result.is_none() ? 0 : result.as_long();
 }
@@ -236,7 +384,7 @@ py::Ref ScreenToClient(PyObject* const* a, Py_ssize_t n) {
     Args args("ScreenToClient", a, n, 2, 2);
     const Hwnd hwnd = args.hwnd(0);
     const Point p = args.point(1);
-    const Rect client = desktop().client_rect(existing(hwnd, "ScreenToClient"));
+    const Rect client = desktop().to_process(desktop().client_rect(existing(hwnd, "ScreenToClient")));
     return point_tuple({p.x - client.left, p.y - client.top});
 }
 
@@ -244,38 +392,50 @@ py::Ref ClientToScreen(PyObject* const* a, Py_ssize_t n) {
     Args args("ClientToScreen", a, n, 2, 2);
     const Hwnd hwnd = args.hwnd(0);
     const Point p = args.point(1);
-    const Rect client = desktop().client_rect(existing(hwnd, "ClientToScreen"));
+    const Rect client = desktop().to_process(desktop().client_rect(existing(hwnd, "ClientToScreen")));
     return point_tuple({p.x + client.left, p.y + client.top});
 }
 
 py::Ref GetWindowRect(PyObject* const* a, Py_ssize_t n) {
     Args args("GetWindowRect", a, n, 1, 1);
-    return rect_tuple(desktop().window_rect(existing(args.hwnd(0), "GetWindowRect")));
+    return rect_tuple(desktop().to_process(desktop().window_rect(existing(args.hwnd(0), "GetWindowRect"))));
 }
 
 py::Ref GetClientRect(PyObject* const* a, Py_ssize_t n) {
     Args args("GetClientRect", a, n, 1, 1);
-    const Rect client = desktop().client_rect(existing(args.hwnd(0), "GetClientRect"));
+    const Rect client = desktop().to_process(desktop().client_rect(existing(args.hwnd(0), "GetClientRect")));
     return rect_tuple({0, 0, client.width(), client.height()});
 }
 
 py::Ref WindowFromPoint(PyObject* const* a, Py_ssize_t n) {
     Args args("WindowFromPoint", a, n, 1, 1);
-    return py::integer(desktop().window_from_point(args.point(0)));
+    return py::integer(desktop().window_from_point(desktop().to_physical(args.point(0))));
 }
 
 py::Ref SendMessage(PyObject* const* a, Py_ssize_t n) {
     Args args("SendMessage", a, n, 2, 4);
     const Hwnd hwnd = args.hwnd(0);
-    const Message message{args.dword(1), args.param(2), args.param(3)};
-    return py::integer(deliver(hwnd, message));
+    const unsigned msg = args.dword(1);
+    const MessageParam wparam(args, 2);
+    const MessageParam lparam(args, 3);
+    return py::integer(deliver(hwnd, {msg, wparam.value(), lparam.value()}));
 }
 
 py::Ref PostMessage(PyObject* const* a, Py_ssize_t n) {
     Args args("PostMessage", a, n, 2, 4);
     const Hwnd hwnd = args.hwnd(0);
-    const Message message{args.dword(1), args.param(2), args.param(3)};
-    if (!desktop().post(hwnd, message)) raise_invalid_handle("PostMessage");
+    const unsigned msg = args.dword(1);
+    long long params[2] = {};
+    for (Py_ssize_t i : {2, 3}) {
+        const MessageParam param(args, i);
+        // A pointer would outlive what it points to, in the queue: Windows
+        // refuses its own messages that carry one; an application's own
+        // messages get the bare address.
+        if (param.is_pointer() && (msg < win32::WM_USER || PyUnicode_Check(args[i])))
+            raise_win_error(1159, "PostMessage", "The message can be used only with synchronous operations.");
+        params[i - 2] = param.value();
+    }
+    if (!desktop().post(hwnd, {msg, params[0], params[1]})) raise_invalid_handle("PostMessage");
     return py::none();
 }
 
@@ -310,6 +470,126 @@ py::Ref GetWindowText(PyObject* const* a, Py_ssize_t n) {
 py::Ref GetForegroundWindow(PyObject* const* a, Py_ssize_t n) {
     Args args("GetForegroundWindow", a, n, 0, 0);
     return py::integer(desktop().foreground());
+}
+
+py::Ref DefWindowProc(PyObject* const* a, Py_ssize_t n) {
+    Args args("DefWindowProc", a, n, 4, 4);
+    const Hwnd hwnd = args.hwnd(0);
+    const unsigned msg = args.dword(1);
+    const MessageParam wparam(args, 2);
+    const MessageParam lparam(args, 3);
+    return py::integer(default_proc(hwnd, {msg, wparam.value(), lparam.value()}));
+}
+
+py::Ref SetForegroundWindow(PyObject* const* a, Py_ssize_t n) {
+    Args args("SetForegroundWindow", a, n, 1, 1);
+    if (!desktop().set_foreground(args.hwnd(0))) raise_invalid_handle("SetForegroundWindow");
+    return py::none();
+}
+
+py::Ref keybd_event(PyObject* const* a, Py_ssize_t n) {
+    Args args("keybd_event", a, n, 2, 4);
+    // BYTEs in the C signature: only the low 8 bits count.
+    const unsigned vk = args.dword(0) & 0xFF;
+    const unsigned scan = args.dword(1) & 0xFF;
+    const unsigned flags = args.given(2) ? args.dword(2) : 0;
+    if (args.given(3)) static_cast<void>(args.param(3));  // dwExtraInfo: accepted, unused
+    desktop().keybd_event(vk, scan, flags);
+    return py::none();
+}
+
+// --- device contexts and bitmaps (win32gui's calls, and win32ui's under its objects)
+
+py::Ref GetWindowDC(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetWindowDC", a, n, 1, 1);
+    const Hwnd hwnd = args.hwnd(0);
+    if (hwnd != 0 && desktop().find(hwnd) == nullptr) return py::integer(0);
+    return py::integer(desktop().gdi().window_dc(hwnd));
+}
+
+py::Ref ReleaseDC(PyObject* const* a, Py_ssize_t n) {
+    Args args("ReleaseDC", a, n, 2, 2);
+    const Hwnd hwnd = args.hwnd(0);
+    const GdiHandle hdc = args.hwnd(1);
+    return flag(desktop().gdi().release_dc(hwnd, hdc));
+}
+
+py::Ref DeleteObject(PyObject* const* a, Py_ssize_t n) {
+    Args args("DeleteObject", a, n, 1, 1);
+    if (!desktop().gdi().delete_object(args.hwnd(0))) raise_win_error(6, "DeleteObject", "The handle is invalid.");
+    return py::none();
+}
+
+py::Ref CreateCompatibleDC(PyObject* const* a, Py_ssize_t n) {
+    Args args("CreateCompatibleDC", a, n, 1, 1);
+    return py::integer(desktop().gdi().compatible_dc(args.hwnd(0)));
+}
+
+py::Ref DeleteDC(PyObject* const* a, Py_ssize_t n) {
+    Args args("DeleteDC", a, n, 1, 1);
+    return flag(desktop().gdi().delete_dc(args.hwnd(0)));
+}
+
+py::Ref CreateCompatibleBitmap(PyObject* const* a, Py_ssize_t n) {
+    Args args("CreateCompatibleBitmap", a, n, 3, 3);
+    const GdiHandle hdc = args.hwnd(0);
+    const long long width = args.int32(1), height = args.int32(2);
+    return py::integer(desktop().gdi().compatible_bitmap(hdc, width, height));
+}
+
+py::Ref SelectObject(PyObject* const* a, Py_ssize_t n) {
+    Args args("SelectObject", a, n, 2, 2);
+    const GdiHandle hdc = args.hwnd(0);
+    const GdiHandle object = args.hwnd(1);
+    return py::integer(desktop().gdi().select(hdc, object));
+}
+
+const Bitmap& existing_bitmap(GdiHandle handle, const char* function) {
+    const Bitmap* b = desktop().gdi().bitmap(handle);
+    if (b == nullptr) {
+        PyErr_Format(PyExc_ValueError, "%s(): no bitmap with handle %lld", function, handle);
+        throw py::Error{};
+    }
+    return *b;
+}
+
+// The bitmap's bits as GetBitmapBits returns them.
+py::Ref GetBitmapBits(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetBitmapBits", a, n, 1, 1);
+    const std::string bits = desktop().gdi().bits(existing_bitmap(args.hwnd(0), "GetBitmapBits"));
+    return py::Ref::steal(PyBytes_FromStringAndSize(bits.data(), static_cast<Py_ssize_t>(bits.size())));
+}
+
+// The BITMAP structure, as win32ui's GetInfo gives it.
+py::Ref GetObject(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetObject", a, n, 1, 1);
+    const Bitmap& b = existing_bitmap(args.hwnd(0), "GetObject");
+    py::Ref info = py::dict();
+    py::set_item(info, "bmType", py::integer(0));
+    py::set_item(info, "bmWidth", py::integer(b.width));
+    py::set_item(info, "bmHeight", py::integer(b.height));
+    py::set_item(info, "bmWidthBytes", py::integer(Gdi::width_bytes(b)));
+    py::set_item(info, "bmPlanes", py::integer(1));
+    py::set_item(info, "bmBitsPixel", py::integer(b.bits));
+    return info;
+}
+
+py::Ref PrintWindow(PyObject* const* a, Py_ssize_t n) {
+    Args args("PrintWindow", a, n, 3, 3);
+    const Hwnd hwnd = args.hwnd(0);
+    const GdiHandle hdc = args.hwnd(1);
+    const unsigned flags = args.dword(2);
+    return flag(desktop().print_window(hwnd, hdc, flags));
+}
+
+py::Ref GetKeyState(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetKeyState", a, n, 1, 1);
+    return py::integer(desktop().key_state(static_cast<int>(args.int32(0))));
+}
+
+py::Ref GetAsyncKeyState(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetAsyncKeyState", a, n, 1, 1);
+    return py::integer(desktop().async_key_state(static_cast<int>(args.int32(0))));
 }
 
 py::Ref FindWindow(PyObject* const* a, Py_ssize_t n) {
@@ -362,13 +642,13 @@ py::Ref LOWORD(PyObject* const* a, Py_ssize_t n) {
 
 py::Ref SetCursorPos(PyObject* const* a, Py_ssize_t n) {
     Args args("SetCursorPos", a, n, 1, 1);
-    desktop().set_cursor(args.point(0));
+    desktop().set_cursor(desktop().to_physical(args.point(0)));
     return py::none();
 }
 
 py::Ref GetCursorPos(PyObject* const* a, Py_ssize_t n) {
     Args args("GetCursorPos", a, n, 0, 0);
-    return point_tuple(desktop().cursor());
+    return point_tuple(desktop().to_process(desktop().cursor()));
 }
 
 py::Ref mouse_event(PyObject* const* a, Py_ssize_t n) {
@@ -514,7 +794,7 @@ py::Ref pump(PyObject* const* a, Py_ssize_t n) {
     long long delivered = 0;
     while (std::optional<Queued> next = desktop().take_queued()) {
         if (desktop().find(next->hwnd) == nullptr) continue;  // destroyed since it was queued
-        deliver(next->hwnd, next->message);
+        deliver(next->hwnd, next->message, next->keys);
         ++delivered;
     }
     return py::integer(delivered);
@@ -542,6 +822,141 @@ py::Ref advance_clock(PyObject* const* a, Py_ssize_t n) {
         py::raise(PyExc_ValueError, "the clock only moves forward, by at most 1e6 seconds");
     desktop().advance_clock(
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
+    return py::none();
+}
+
+py::Ref read_memory(PyObject* const* a, Py_ssize_t n) {
+    Args args("read_memory", a, n, 2, 2);
+    const std::uintptr_t address = address_of(args[0]);
+    const long long size = args[1].as_long();
+    if (size < 0) py::raise(PyExc_ValueError, "the size must not be negative");
+    check_access(address, static_cast<std::size_t>(size), false);
+    return py::Ref::steal(PyBytes_FromStringAndSize(reinterpret_cast<const char*>(address), size));
+}
+
+py::Ref write_memory(PyObject* const* a, Py_ssize_t n) {
+    Args args("write_memory", a, n, 2, 2);
+    const std::uintptr_t address = address_of(args[0]);
+    if (!PyBytes_Check(args[1])) py::raise(PyExc_TypeError, "write_memory() takes the data as bytes");
+    write_bytes(address, PyBytes_AS_STRING(args[1].ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(args[1].ptr())));
+    return py::none();
+}
+
+py::Ref read_wide_string(PyObject* const* a, Py_ssize_t n) {
+    Args args("read_wide_string", a, n, 1, 1);
+    return utf16_string(read_wide(address_of(args[0])));
+}
+
+// An application paints its client area: RGB bytes, `width` pixels a row.
+py::Ref paint(PyObject* const* a, Py_ssize_t n) {
+    Args args("paint", a, n, 3, 3);
+    const Hwnd hwnd = args.hwnd(0);
+    const long long width = args.int32(1);
+    if (!PyBytes_Check(args[2])) py::raise(PyExc_TypeError, "paint() takes the pixels as bytes");
+    const auto size = PyBytes_GET_SIZE(args[2].ptr());
+    if (width <= 0 || size % (3 * width) != 0) py::raise(PyExc_ValueError, "paint() takes whole rows of RGB pixels");
+    Window& w = known(hwnd);
+    const auto* rgb = reinterpret_cast<const unsigned char*>(PyBytes_AS_STRING(args[2].ptr()));
+    w.surface.resize(static_cast<std::size_t>(size / 3));
+    for (std::size_t i = 0; i < w.surface.size(); ++i)
+        w.surface[i] = static_cast<std::uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]);
+    w.surface_width = width;
+    return py::none();
+}
+
+// What PrintWindow would draw: (width, height, RGB bytes).
+py::Ref surface(PyObject* const* a, Py_ssize_t n) {
+    Args args("surface", a, n, 2, 2);
+    const Hwnd hwnd = args.hwnd(0);
+    const bool client_only = args[1].truthy();
+    const Window& w = known(hwnd);
+    const Rect area = client_only ? desktop().client_rect(w) : desktop().window_rect(w);
+    if (area.width() > Gdi::kLargestSide || area.height() > Gdi::kLargestSide ||
+        area.width() * area.height() > Gdi::kLargestArea)
+        py::raise(PyExc_ValueError, "the window is larger than any bitmap that could show it");
+    long long width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels =
+        desktop().render(w, client_only, Gdi::kLargestSide, Gdi::kLargestSide, width, height);
+    std::string rgb(pixels.size() * 3, '\0');
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        rgb[3 * i] = static_cast<char>(pixels[i] >> 16);
+        rgb[3 * i + 1] = static_cast<char>(pixels[i] >> 8);
+        rgb[3 * i + 2] = static_cast<char>(pixels[i]);
+    }
+    return py::tuple({width, height, py::Ref::steal(PyBytes_FromStringAndSize(rgb.data(), static_cast<Py_ssize_t>(rgb.size())))});
+}
+
+py::Ref set_color_depth(PyObject* const* a, Py_ssize_t n) {
+    Args args("set_color_depth", a, n, 1, 1);
+    const long long bits = args.int32(0);
+    if (bits != 16 && bits != 24 && bits != 32) py::raise(PyExc_ValueError, "the colour depth must be 16, 24 or 32");
+    desktop().gdi().set_screen_bits(static_cast<int>(bits));
+    return py::none();
+}
+
+py::Ref gdi_objects(PyObject* const* a, Py_ssize_t n) {
+    Args args("gdi_objects", a, n, 0, 0);
+    const Gdi& gdi = desktop().gdi();
+    return py::tuple({static_cast<long long>(gdi.dc_count()), static_cast<long long>(gdi.bitmap_count())});
+}
+
+py::Ref key_state(PyObject* const* a, Py_ssize_t n) {
+    Args args("key_state", a, n, 1, 1);
+    const auto vk = static_cast<unsigned>(args.int32(0)) & 0xFF;
+    return py::integer(desktop().keys()[vk]);
+}
+
+py::Ref clipboard_text(PyObject* const* a, Py_ssize_t n) {
+    Args args("clipboard_text", a, n, 0, 0);
+    const auto text = desktop().clipboard().text(desktop().memory());
+    return text ? utf16_string(*text) : py::none();
+}
+
+py::Ref clipboard_formats(PyObject* const* a, Py_ssize_t n) {
+    Args args("clipboard_formats", a, n, 0, 0);
+    py::Ref result = py::list();
+    for (unsigned format : desktop().clipboard().formats()) py::append(result, py::integer(format));
+    return result;
+}
+
+py::Ref clipboard_holder(PyObject* const* a, Py_ssize_t n) {
+    Args args("clipboard_holder", a, n, 0, 0);
+    const auto holder = desktop().clipboard().holder();
+    return holder ? py::integer(*holder) : py::none();
+}
+
+py::Ref clipboard_owner(PyObject* const* a, Py_ssize_t n) {
+    Args args("clipboard_owner", a, n, 0, 0);
+    return py::integer(desktop().clipboard().owner());
+}
+
+py::Ref hold_clipboard(PyObject* const* a, Py_ssize_t n) {
+    Args args("hold_clipboard", a, n, 1, 1);
+    const Task task = args.hwnd(0);
+    return py::boolean(desktop().clipboard().open(task, task > 0 ? task : 0));
+}
+
+py::Ref release_clipboard(PyObject* const* a, Py_ssize_t n) {
+    Args args("release_clipboard", a, n, 0, 0);
+    desktop().clipboard().force_close();
+    return py::none();
+}
+
+py::Ref global_memory(PyObject* const* a, Py_ssize_t n) {
+    Args args("global_memory", a, n, 0, 0);
+    const GlobalMemory& memory = desktop().memory();
+    return py::tuple({static_cast<long long>(memory.count()), static_cast<long long>(memory.in_use())});
+}
+
+py::Ref limit_global_memory(PyObject* const* a, Py_ssize_t n) {
+    Args args("limit_global_memory", a, n, 1, 1);
+    std::optional<std::size_t> limit;
+    if (args.given(0)) {
+        const long long bytes = args[0].as_long();
+        if (bytes < 0) py::raise(PyExc_ValueError, "the limit must not be negative");
+        limit = static_cast<std::size_t>(bytes);
+    }
+    desktop().memory().set_limit(limit);
     return py::none();
 }
 
@@ -599,6 +1014,21 @@ PyMethodDef methods[] = {
     method<face::IsZoomed>("IsZoomed", "IsZoomed(hwnd) -> 0/1 (maximized)"),
     method<face::GetWindowText>("GetWindowText", "GetWindowText(hwnd) -> title"),
     method<face::GetForegroundWindow>("GetForegroundWindow", "GetForegroundWindow() -> hwnd or 0"),
+    method<face::DefWindowProc>("DefWindowProc", "DefWindowProc(hwnd, msg, wparam, lparam) -> result; answers the text messages"),
+    method<face::SetForegroundWindow>("SetForegroundWindow", "SetForegroundWindow(hwnd); raises it to the top of its band"),
+    method<face::GetWindowDC>("GetWindowDC", "GetWindowDC(hwnd) -> hdc or 0"),
+    method<face::ReleaseDC>("ReleaseDC", "ReleaseDC(hwnd, hdc) -> 0/1"),
+    method<face::DeleteObject>("DeleteObject", "DeleteObject(handle); a selected bitmap goes once deselected"),
+    method<face::CreateCompatibleDC>("CreateCompatibleDC", "CreateCompatibleDC(hdc) -> memory hdc or 0"),
+    method<face::DeleteDC>("DeleteDC", "DeleteDC(hdc) -> 0/1"),
+    method<face::CreateCompatibleBitmap>("CreateCompatibleBitmap", "CreateCompatibleBitmap(hdc, w, h) -> handle or 0"),
+    method<face::SelectObject>("SelectObject", "SelectObject(hdc, bitmap) -> previous bitmap or 0"),
+    method<face::GetBitmapBits>("GetBitmapBits", "GetBitmapBits(bitmap) -> bytes"),
+    method<face::GetObject>("GetObject", "GetObject(bitmap) -> the BITMAP fields as a dict"),
+    method<face::PrintWindow>("PrintWindow", "PrintWindow(hwnd, hdc, flags) -> 0/1"),
+    method<face::keybd_event>("keybd_event", "keybd_event(vk, scan, flags=0, extra=0)"),
+    method<face::GetKeyState>("GetKeyState", "GetKeyState(vk) -> SHORT: negative while down, bit 0 toggled"),
+    method<face::GetAsyncKeyState>("GetAsyncKeyState", "GetAsyncKeyState(vk) -> SHORT: negative while down"),
     method<face::FindWindow>("FindWindow", "FindWindow(class_name or None, title or None) -> hwnd or 0"),
     method<face::GetParent>("GetParent", "GetParent(hwnd) -> 0"),
     method<face::GetWindowLong>("GetWindowLong", "GetWindowLong(hwnd, index) -> value"),
@@ -625,6 +1055,22 @@ PyMethodDef methods[] = {
     method<scene::dpi_aware>("dpi_aware", nullptr),
     method<scene::buttons_down>("buttons_down", nullptr),
     method<scene::advance_clock>("advance_clock", nullptr),
+    method<scene::read_memory>("read_memory", nullptr),
+    method<scene::write_memory>("write_memory", nullptr),
+    method<scene::read_wide_string>("read_wide_string", nullptr),
+    method<scene::key_state>("key_state", nullptr),
+    method<scene::paint>("paint", nullptr),
+    method<scene::surface>("surface", nullptr),
+    method<scene::set_color_depth>("set_color_depth", nullptr),
+    method<scene::gdi_objects>("gdi_objects", nullptr),
+    method<scene::clipboard_text>("clipboard_text", nullptr),
+    method<scene::clipboard_formats>("clipboard_formats", nullptr),
+    method<scene::clipboard_holder>("clipboard_holder", nullptr),
+    method<scene::clipboard_owner>("clipboard_owner", nullptr),
+    method<scene::hold_clipboard>("hold_clipboard", nullptr),
+    method<scene::release_clipboard>("release_clipboard", nullptr),
+    method<scene::global_memory>("global_memory", nullptr),
+    method<scene::limit_global_memory>("limit_global_memory", nullptr),
     method<scene::release_procs>("_release_procs", nullptr),
     {nullptr, nullptr, 0, nullptr},
 };

@@ -45,6 +45,8 @@ inline constexpr int SM_YVIRTUALSCREEN = 77;
 inline constexpr int SM_CXVIRTUALSCREEN = 78;
 inline constexpr int SM_CYVIRTUALSCREEN = 79;
 inline constexpr int SM_CMONITORS = 80;
+inline constexpr int SM_CXDOUBLECLK = 36;
+inline constexpr int SM_CYDOUBLECLK = 37;
 
 // Mouse messages.
 inline constexpr unsigned WM_LBUTTONDOWN = 0x201;
@@ -70,7 +72,62 @@ inline constexpr long long HTCAPTION = 2;
 
 inline constexpr unsigned MK_LBUTTON = 0x1;
 inline constexpr unsigned MK_RBUTTON = 0x2;
+inline constexpr unsigned MK_SHIFT = 0x4;
+inline constexpr unsigned MK_CONTROL = 0x8;
 inline constexpr unsigned MK_MBUTTON = 0x10;
+
+// PrintWindow.
+inline constexpr unsigned PW_CLIENTONLY = 0x1;
+
+// Keyboard messages and keybd_event flags.
+inline constexpr unsigned WM_USER = 0x400;
+inline constexpr unsigned WM_SETTEXT = 0xC;
+inline constexpr unsigned WM_GETTEXT = 0xD;
+inline constexpr unsigned WM_GETTEXTLENGTH = 0xE;
+inline constexpr unsigned WM_KEYDOWN = 0x100;
+inline constexpr unsigned WM_KEYUP = 0x101;
+inline constexpr unsigned WM_CHAR = 0x102;
+inline constexpr unsigned WM_SYSKEYDOWN = 0x104;
+inline constexpr unsigned WM_SYSKEYUP = 0x105;
+inline constexpr unsigned WM_SYSCHAR = 0x106;
+inline constexpr unsigned KEYEVENTF_EXTENDEDKEY = 0x1;
+inline constexpr unsigned KEYEVENTF_KEYUP = 0x2;
+
+// Virtual keys (letters and digits are their ASCII capitals).
+inline constexpr unsigned VK_BACK = 0x08;
+inline constexpr unsigned VK_TAB = 0x09;
+inline constexpr unsigned VK_RETURN = 0x0D;
+inline constexpr unsigned VK_SHIFT = 0x10;
+inline constexpr unsigned VK_CONTROL = 0x11;
+inline constexpr unsigned VK_MENU = 0x12;
+inline constexpr unsigned VK_CAPITAL = 0x14;
+inline constexpr unsigned VK_ESCAPE = 0x1B;
+inline constexpr unsigned VK_SPACE = 0x20;
+inline constexpr unsigned VK_NUMPAD0 = 0x60;
+inline constexpr unsigned VK_NUMPAD9 = 0x69;
+inline constexpr unsigned VK_MULTIPLY = 0x6A;
+inline constexpr unsigned VK_ADD = 0x6B;
+inline constexpr unsigned VK_SUBTRACT = 0x6D;
+inline constexpr unsigned VK_DECIMAL = 0x6E;
+inline constexpr unsigned VK_DIVIDE = 0x6F;
+inline constexpr unsigned VK_F10 = 0x79;
+inline constexpr unsigned VK_LSHIFT = 0xA0;
+inline constexpr unsigned VK_RSHIFT = 0xA1;
+inline constexpr unsigned VK_LCONTROL = 0xA2;
+inline constexpr unsigned VK_RCONTROL = 0xA3;
+inline constexpr unsigned VK_LMENU = 0xA4;
+inline constexpr unsigned VK_RMENU = 0xA5;
+inline constexpr unsigned VK_OEM_1 = 0xBA;
+inline constexpr unsigned VK_OEM_PLUS = 0xBB;
+inline constexpr unsigned VK_OEM_COMMA = 0xBC;
+inline constexpr unsigned VK_OEM_MINUS = 0xBD;
+inline constexpr unsigned VK_OEM_PERIOD = 0xBE;
+inline constexpr unsigned VK_OEM_2 = 0xBF;
+inline constexpr unsigned VK_OEM_3 = 0xC0;
+inline constexpr unsigned VK_OEM_4 = 0xDB;
+inline constexpr unsigned VK_OEM_5 = 0xDC;
+inline constexpr unsigned VK_OEM_6 = 0xDD;
+inline constexpr unsigned VK_OEM_7 = 0xDE;
 
 // mouse_event flags.
 inline constexpr unsigned MOUSEEVENTF_MOVE = 0x1;

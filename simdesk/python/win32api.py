@@ -4,10 +4,13 @@ from simdesk._core import (  # noqa: F401
     HIWORD,
     LOWORD,
     MAKELONG,
+    GetAsyncKeyState,
     GetCursorPos,
+    GetKeyState,
     GetSystemMetrics,
     PostMessage,
     SendMessage,
     SetCursorPos,
+    keybd_event,
     mouse_event,
 )

@@ -2,10 +2,13 @@
 import simdesk  # noqa: F401  (sets up ctypes.windll too)
 from simdesk._core import (  # noqa: F401
     ClientToScreen,
+    DefWindowProc,
+    DeleteObject,
     FindWindow,
     GetClientRect,
     GetForegroundWindow,
     GetParent,
+    GetWindowDC,
     GetWindowLong,
     GetWindowRect,
     GetWindowText,
@@ -14,10 +17,19 @@ from simdesk._core import (  # noqa: F401
     IsWindowVisible,
     IsZoomed,
     PostMessage,
+    ReleaseDC,
     ScreenToClient,
     SendMessage,
+    SetForegroundWindow,
     SetWindowLong,
     SetWindowPos,
     ShowWindow,
     WindowFromPoint,
 )
+
+
+def PyMakeBuffer(length, address=0):
+    """A writable buffer of `length` bytes, to pass where a message fills one."""
+    if address:
+        raise NotImplementedError("the simulated desktop makes new buffers only")
+    return memoryview(bytearray(length))

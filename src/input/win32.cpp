@@ -1,13 +1,15 @@
 #include "input/win32.hpp"
 
 #include "module/module.hpp"
+#include "overlay/overlay.hpp"
 
 namespace brelvo {
 
 void define_win32(const Definitions& d) {
     py::ClassBuilder cls = d.cls("Win32", nullptr);
+    cls.method(win32::init_spec).property(win32::overlay_spec);
     for (const py::FunctionSpec* method :
-         {&win32::init_spec, &win32::activate_spec, &win32::click_spec, &win32::hover_spec, &win32::double_click_spec,
+         {&win32::activate_spec, &win32::click_spec, &win32::hover_spec, &win32::double_click_spec,
           &win32::hover_by_bbox_spec, &win32::click_by_bbox_spec, &win32::scroll_wheel_spec})
         cls.method(*method);
     d.set("Win32", cls.build(py::tuple()));

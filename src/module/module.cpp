@@ -76,6 +76,7 @@ int exec_module(PyObject* module) {
         load_user32(d);
         define_constants(d);
         define_screen_functions(d);
+        define_overlay(d);
         define_key_tables(d);
         define_win32(d);
         define_element_geometry(d);

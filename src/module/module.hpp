@@ -35,6 +35,7 @@ class Definitions {
 
 // Start-up steps of the subsystems, in the order the import runs them.
 void define_screen_functions(const Definitions& d);
+void define_overlay(const Definitions& d);
 void define_key_tables(const Definitions& d);
 void define_win32(const Definitions& d);
 void define_element_geometry(const Definitions& d);

@@ -1,5 +1,10 @@
 #include "runtime/function.hpp"
 
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#define BRELVO_FORCED_UNWIND 1
+#endif
+
 #include <structmember.h>
 
 #include <cstddef>
@@ -207,7 +212,9 @@ class RecursionGuard {
     RecursionGuard() {
         if (Py_EnterRecursiveCall(" while calling a Python object")) throw Error{};
     }
-    ~RecursionGuard() { Py_LeaveRecursiveCall(); }
+    ~RecursionGuard() {
+        if (!_Py_IsFinalizing() || PyGILState_Check()) Py_LeaveRecursiveCall();  // see ~Ref
+    }
     RecursionGuard(const RecursionGuard&) = delete;
     RecursionGuard& operator=(const RecursionGuard&) = delete;
 };
@@ -229,6 +236,10 @@ PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, Py
     } catch (const std::exception& error) {
         PyErr_Format(PyExc_SystemError, "%U() failed in C++: %s", fn->qualname, error.what());
         return nullptr;
+#ifdef BRELVO_FORCED_UNWIND
+    } catch (abi::__forced_unwind&) {
+        throw;  // the thread is being ended (see ~Ref): it must go on unwinding
+#endif
     } catch (...) {
         PyErr_Format(PyExc_SystemError, "%U() failed in C++", fn->qualname);
         return nullptr;

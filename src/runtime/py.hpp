@@ -102,7 +102,12 @@ class Ref : public Api<Ref> {
     }
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
-    ~Ref() { Py_XDECREF(p_); }
+    ~Ref() {
+        // A daemon thread that waits for the interpreter lock while the
+        // interpreter exits is ended by unwinding its stack (glibc), without
+        // the lock: its references are left to the dying process.
+        if (p_ && (!_Py_IsFinalizing() || PyGILState_Check())) Py_DECREF(p_);
+    }
 
     // Takes over a new reference returned by the C API; null means a Python error.
     static Ref steal(PyObject* p) { return Ref(check(p)); }
@@ -266,7 +271,7 @@ std::array<Ref, N> unpack(PyObject* value) {
 inline Ref invoke(PyObject* callable, const Ref* leading, size_t leading_count, Args args) {
     constexpr size_t max_args = 16;
     if (leading_count + args.size() > max_args) raise(PyExc_SystemError, "calls take at most 16 arguments");
-    PyObject* values[max_args];
+    PyObject* values[max_args] = {};
     Ref owned[max_args];
     PyObject* names[max_args];
     size_t count = 0, keywords = 0;

@@ -148,3 +148,25 @@ def test_rect():
     assert (r.width(), r.height(), r.xcenter(), r.ycenter()) == (101, 41, 60, 40)
     assert repr(r) == "Rect(10, 20, 111, 61) [101x41]"
     assert tuple(r) == (10, 20, 111, 61)
+
+
+def test_the_apps_paint_what_they_show():
+    panel = ButtonPanel((100, 100, 500, 300), ["Open", "Save"])
+    shot = simdesk.surface(panel.hwnd, client_only=True)
+    client = panel.client_rect()
+    assert shot.size == (client.width(), client.height())
+    save = panel.button_rect("Save")
+    assert shot.getpixel((save.left - client.left + 3, save.top - client.top + 3)) == ButtonPanel.FACE
+    assert shot.getpixel((save.left - client.left, save.top - client.top)) == ButtonPanel.EDGE
+    assert shot.getpixel((2, 2)) == ButtonPanel.BACKGROUND
+    assert win32gui.SendMessage(panel.hwnd, c.WM_GETTEXTLENGTH) == len("Buttons")  # left to DefWindowProc
+    names = shot.crop((save.left - client.left, save.top - client.top, save.right - client.left, save.bottom - client.top))
+    assert ButtonPanel.INK in {color for _, color in names.getcolors(4096)}  # the name is written on it
+
+    items = ScrollList((600, 100, 900, 400))
+    before = simdesk.surface(items.hwnd, client_only=True)
+    assert before.getpixel((200, 5)) == ScrollList.BACKGROUND and before.getpixel((200, 25)) == ScrollList.STRIPE
+    items.element.WheelDown()
+    after = simdesk.surface(items.hwnd, client_only=True)
+    assert after.getpixel((200, 5)) == ScrollList.STRIPE  # item 3 is on top now
+    assert after.crop((0, 0, 300, 20)).tobytes() == before.crop((0, 60, 300, 80)).tobytes()

@@ -1,5 +1,6 @@
 """Messages (sent, posted, pumped) and real mouse input."""
 
+import ctypes
 import math
 
 import pytest
@@ -113,6 +114,21 @@ def test_a_window_procedure_may_destroy_its_window():
     assert not win32gui.IsWindow(hwnd)
 
 
+def test_posted_buffers_are_bare_addresses_and_system_messages_refuse_them():
+    hwnd = simdesk.create_window((0, 0, 10, 10))
+    buffer = bytearray(4)
+    win32gui.PostMessage(hwnd, c.WM_USER, 0, buffer)
+    address = simdesk.pump() and simdesk.messages(hwnd)[0][2]
+    assert address == ctypes.addressof(ctypes.c_char.from_buffer(buffer))
+    with pytest.raises(OSError, match="access violation"):
+        simdesk.read_memory(address, 4)  # not lent: the message outlived the call
+    for msg, param in ((c.WM_SETTEXT, bytearray(2)), (c.WM_USER, "text")):
+        with pytest.raises(pywintypes.error) as caught:
+            win32api.PostMessage(hwnd, msg, 0, param)
+        assert caught.value.args == (1159, "PostMessage", "The message can be used only with synchronous operations.")
+    assert simdesk.pump() == 0
+
+
 def test_post_message_to_an_unknown_window_raises():
     with pytest.raises(pywintypes.error) as caught:
         win32api.PostMessage(0x999, c.WM_USER)
@@ -164,29 +180,47 @@ def test_a_click_on_the_bare_desktop_goes_nowhere():
     assert simdesk.pump() == 0
 
 
+DBLCLK = {"left": c.WM_LBUTTONDBLCLK, "right": c.WM_RBUTTONDBLCLK, "middle": c.WM_MBUTTONDBLCLK}
+DOWN_MSG = {"left": c.WM_LBUTTONDOWN, "right": c.WM_RBUTTONDOWN, "middle": c.WM_MBUTTONDOWN}
+
+
+@pytest.mark.parametrize("button", ["left", "right", "middle"])
 @pytest.mark.parametrize(
-    "offset, delay, same_window, second",
+    "offset, delay, same_window, double",
     [
-        ((0, 0), 0.0, True, c.WM_LBUTTONDBLCLK),
-        ((4, -4), 0.45, True, c.WM_LBUTTONDBLCLK),
-        ((5, 0), 0.0, True, c.WM_LBUTTONDOWN),
-        ((0, 0), 0.55, True, c.WM_LBUTTONDOWN),
-        ((0, 0), 0.0, False, c.WM_LBUTTONDOWN),
+        ((0, 0), 0.0, True, True),
+        ((2, -2), 0.45, True, True),  # inside the 4 x 4 rectangle centred on the first press
+        ((3, 0), 0.0, True, False),
+        ((0, -3), 0.0, True, False),
+        ((0, 0), 0.55, True, False),
+        ((0, 0), 0.0, False, False),
     ],
 )
-def test_double_click_synthesis(offset, delay, same_window, second):
+def test_double_click_synthesis(button, offset, delay, same_window, double):
     first = simdesk.create_window((0, 0, 400, 300), client=(0, 0, 0, 0))
     win32api.SetCursorPos((100, 100))
-    win32api.mouse_event(c.MOUSEEVENTF_LEFTDOWN | c.MOUSEEVENTF_LEFTUP, 0, 0)
+    win32api.mouse_event(DOWN[button] | UP[button], 0, 0)
     if not same_window:
         simdesk.create_window((0, 0, 400, 300), client=(0, 0, 0, 0))  # now on top, under the cursor
     simdesk.advance_clock(delay)
     win32api.mouse_event(c.MOUSEEVENTF_MOVE, *offset)
-    win32api.mouse_event(c.MOUSEEVENTF_LEFTDOWN | c.MOUSEEVENTF_LEFTUP, 0, 0)
+    win32api.mouse_event(DOWN[button] | UP[button], 0, 0)
     simdesk.pump()
     target = simdesk.z_order()[0]
-    assert [m for m, _, _ in simdesk.messages(target)][-2:] == [second, c.WM_LBUTTONUP]
-    assert simdesk.messages(first)[0][0] == c.WM_LBUTTONDOWN
+    assert [m for m, _, _ in simdesk.messages(target)][-2:] == [
+        DBLCLK[button] if double else DOWN_MSG[button], DOWN_MSG[button] + 1]
+    assert simdesk.messages(first)[0][0] == DOWN_MSG[button]
+
+
+def test_a_press_of_another_button_is_no_double_click():
+    hwnd = simdesk.create_window((0, 0, 400, 300))
+    win32api.SetCursorPos((100, 100))
+    for flags in (DOWN["left"] | UP["left"], DOWN["right"] | UP["right"], DOWN["left"] | UP["left"]):
+        win32api.mouse_event(flags, 0, 0)
+    simdesk.pump()
+    assert [m for m, _, _ in simdesk.messages(hwnd)] == [
+        c.WM_LBUTTONDOWN, c.WM_LBUTTONUP, c.WM_RBUTTONDOWN, c.WM_RBUTTONUP, c.WM_LBUTTONDOWN, c.WM_LBUTTONUP]
+    assert (win32api.GetSystemMetrics(c.SM_CXDOUBLECLK), win32api.GetSystemMetrics(c.SM_CYDOUBLECLK)) == (4, 4)
 
 
 def test_a_third_quick_click_starts_a_new_pair(click):

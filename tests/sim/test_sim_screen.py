@@ -8,6 +8,7 @@ import pytest
 import simdesk
 import win32api
 import win32con as c
+import win32gui
 
 PRIMARY = (0, 0, 1920, 1080)
 VIRTUAL = (c.SM_XVIRTUALSCREEN, c.SM_YVIRTUALSCREEN, c.SM_CXVIRTUALSCREEN, c.SM_CYVIRTUALSCREEN, c.SM_CMONITORS)
@@ -96,3 +97,24 @@ def test_reset_restores_the_default_desktop():
     assert metrics(*VIRTUAL) == (0, 0, 1920, 1080, 1)
     assert (simdesk.dpi_aware(), simdesk.cursor(), simdesk.z_order(), simdesk.buttons_down()) == (
         False, (0, 0), [], frozenset())
+
+
+def test_a_dpi_unaware_process_sees_one_logical_coordinate_space():
+    simdesk.set_monitors([PRIMARY], scale=1.5)
+    seen = []
+    button = simdesk.create_window((900, 600, 960, 630), client=(0, 0, 0, 0),
+                                   wndproc=lambda hwnd, msg, wparam, lparam: seen.append((msg, lparam)))
+    left, top, right, bottom = win32gui.GetWindowRect(button)
+    assert (left, top, right, bottom) == (600, 400, 640, 420)
+    centre = ((left + right) // 2, (top + bottom) // 2)
+    assert win32gui.WindowFromPoint(centre) == button
+    assert win32gui.ScreenToClient(button, centre) == (20, 10) and win32gui.ClientToScreen(button, (20, 10)) == centre
+    assert win32gui.GetClientRect(button) == (0, 0, 40, 20)
+    win32api.SetCursorPos(centre)
+    assert win32api.GetCursorPos() == centre and simdesk.cursor() == (930, 615)
+    win32api.mouse_event(c.MOUSEEVENTF_LEFTDOWN | c.MOUSEEVENTF_LEFTUP, 0, 0)
+    simdesk.pump()
+    assert seen == [(c.WM_LBUTTONDOWN, win32api.MAKELONG(30, 15)), (c.WM_LBUTTONUP, win32api.MAKELONG(30, 15))]
+    ctypes.windll.user32.SetProcessDPIAware()
+    assert win32gui.GetWindowRect(button) == (900, 600, 960, 630) and win32api.GetCursorPos() == (930, 615)
+    assert win32gui.WindowFromPoint((959, 629)) == button and win32gui.ScreenToClient(button, (930, 615)) == (30, 15)

@@ -4,6 +4,7 @@ import pytest
 
 import pywintypes
 import simdesk
+import win32api
 import win32con as c
 import win32gui
 
@@ -240,3 +241,65 @@ def test_scene_and_argument_errors(call, error):
     with pytest.raises(error):
         call()
     assert simdesk.z_order() == []
+
+
+def test_the_foreground_window_is_the_one_last_brought_there(click):
+    a = simdesk.create_window((0, 0, 400, 300))
+    b = simdesk.create_window((500, 0, 900, 300))
+    assert win32gui.GetForegroundWindow() == b  # a new application's window comes up in front
+    win32gui.SetWindowPos(a, c.HWND_TOPMOST, 0, 0, 0, 0, c.SWP_NOMOVE | c.SWP_NOSIZE)
+    win32gui.ShowWindow(a, c.SW_SHOWNORMAL)
+    assert simdesk.z_order()[0] == a and win32gui.GetForegroundWindow() == b  # topmost is not foreground
+    hidden = simdesk.create_window((0, 0, 10, 10), visible=False)
+    assert win32gui.GetForegroundWindow() == b
+    click((600, 100))
+    assert win32gui.GetForegroundWindow() == b
+    c_ = simdesk.create_window((0, 0, 400, 300))
+    click((100, 100))  # a press activates the window it lands on (a, topmost, covers c)
+    assert win32gui.GetForegroundWindow() == a
+    win32gui.SetForegroundWindow(b)
+    assert win32gui.GetForegroundWindow() == b and simdesk.z_order() == [a, b, c_, hidden]
+    with pytest.raises(pywintypes.error):
+        win32gui.SetForegroundWindow(hidden)
+    simdesk.destroy_window(b)  # the foreground passes on, down the Z-order
+    assert win32gui.GetForegroundWindow() == a
+    win32gui.ShowWindow(a, c.SW_HIDE)
+    assert win32gui.GetForegroundWindow() == c_
+
+
+@pytest.mark.parametrize(
+    "class_name, title, found",
+    [
+        ("notepad", None, True),
+        (None, "UNTITLED - ÉDITEUR ΑΒΓ ЖУК", True),
+        ("NotePad", "untitled - éditeur αβγ жук", True),
+        (None, "untitled - editeur αβγ жук", False),  # accents matter
+        (None, "Untitled", False),  # whole titles only
+    ],
+)
+def test_find_window_ignores_case(class_name, title, found):
+    hwnd = simdesk.create_window(RECT, title="Untitled - Éditeur αβγ Жук", class_name="Notepad")
+    assert win32gui.FindWindow(class_name, title) == (hwnd if found else 0)
+
+
+def test_every_window_answers_its_text_by_message():
+    plain = simdesk.create_window(RECT, title="Rechnung 😀")
+    assert win32gui.SendMessage(plain, c.WM_GETTEXTLENGTH) == 11
+    buffer = bytearray(2 * 12)
+    assert win32gui.SendMessage(plain, c.WM_GETTEXT, 12, buffer) == 11
+    assert bytes(buffer).decode("utf-16-le") == "Rechnung 😀\0"
+    assert win32gui.SendMessage(plain, c.WM_SETTEXT, 0, "Quittung") == 1
+    assert win32gui.GetWindowText(plain) == "Quittung" and win32gui.FindWindow(None, "quittung") == plain
+    # A procedure leaves what it does not handle to DefWindowProc.
+    log = []
+
+    def app(hwnd, msg, wparam, lparam):
+        log.append(msg)
+        return win32gui.DefWindowProc(hwnd, msg, wparam, lparam)
+
+    hwnd = simdesk.create_window(RECT, title="App", wndproc=app)
+    small = bytearray(4)
+    assert win32api.SendMessage(hwnd, c.WM_GETTEXT, 2, small) == 1 and bytes(small) == b"A\0\0\0"
+    assert log == [c.WM_GETTEXT]
+    with pytest.raises(OSError, match="access violation writing"):
+        win32gui.SendMessage(hwnd, c.WM_GETTEXT, 3, small)  # 3 units do not fit 4 bytes

@@ -1,13 +1,21 @@
 """A simulated Windows desktop, for hosts without Windows.
 
-The state (monitors, DPI, windows, Z-order, cursor, buttons, message queue)
-lives in the C++ core, process-global like the real desktop. The face modules
-(win32gui, win32api, win32con, win32ui, pywintypes) re-export its Windows-module
-calls, and install() gives ctypes a ``windll`` whose user32/kernel32 are the core.
+The state (monitors, DPI, windows, Z-order, the foreground window, cursor,
+mouse buttons, keyboard, message queue, clipboard, global memory, device
+contexts and bitmaps) lives in the C++ core, process-global like the real
+desktop. The face modules (win32gui, win32api, win32con, win32ui,
+win32clipboard, pywintypes) re-export its Windows-module calls, and install()
+gives ctypes a ``windll`` whose user32/kernel32 are the core and a
+``cdll.msvcrt`` whose wcsncpy has 16-bit wide characters.
+
+What the process under test sees through those calls is DPI-virtualised: a
+DPI-unaware process on a scaled desktop sees logical pixels everywhere
+(metrics, window rects, cursor, screen and client points), physical ones once
+it called SetProcessDPIAware.
 
 This module is the scene API: tests build a desktop with it and read it back.
-Coordinates are physical pixels; rects are (left, top, right, bottom) except
-monitors, which are given as (x, y, width, height).
+Its coordinates are physical pixels; rects are (left, top, right, bottom)
+except monitors, which are given as (x, y, width, height).
 """
 
 from __future__ import annotations
@@ -23,17 +31,34 @@ __all__ = [
     "advance_clock",
     "buttons_down",
     "clear_messages",
+    "clipboard_formats",
+    "clipboard_holder",
+    "clipboard_owner",
+    "clipboard_text",
     "create_window",
     "cursor",
     "destroy_window",
     "dpi_aware",
+    "gdi_objects",
+    "global_memory",
+    "hold_clipboard",
     "install",
+    "keys_down",
+    "key_toggled",
+    "limit_global_memory",
     "messages",
+    "paint",
     "pump",
+    "read_memory",
+    "read_wide_string",
+    "release_clipboard",
     "reset",
+    "set_color_depth",
     "set_monitors",
+    "surface",
     "set_wndproc",
     "window",
+    "write_memory",
     "z_order",
 ]
 
@@ -150,16 +175,158 @@ def advance_clock(seconds: float) -> None:
     _core.advance_clock(float(seconds))
 
 
+# --- keyboard ----------------------------------------------------------------
+
+
+def keys_down() -> frozenset[int]:
+    """The virtual keys held down now, system-wide (a modifier shows as its
+    side and its generic code: VK_LCONTROL and VK_CONTROL)."""
+    return frozenset(vk for vk in range(256) if _core.key_state(vk) & 0x80)
+
+
+def key_toggled(vk: int) -> bool:
+    """Whether a key's toggle is on (Caps Lock and the other lock keys)."""
+    return bool(_core.key_state(vk) & 0x01)
+
+
+# --- painting and capture ----------------------------------------------------
+
+FRAME_COLOR = (0x2B, 0x57, 0x9A)  # the frame, as the system paints it
+CLIENT_COLOR = (255, 255, 255)  # a client area its application never painted
+
+
+def paint(hwnd: int, image) -> None:
+    """An application paints its client area: `image` (any Pillow image)
+    becomes the window's surface from the client's top-left corner. What it
+    does not cover shows white; what lies outside the client area is not seen."""
+    rgb = image.convert("RGB")
+    _core.paint(hwnd, max(rgb.width, 1), rgb.tobytes())  # an empty image: an empty surface
+
+
+def surface(hwnd: int, client_only: bool = False):
+    """What PrintWindow draws of the window now, as a Pillow RGB image: the
+    whole window (its frame in FRAME_COLOR) or the client area only."""
+    from PIL import Image
+
+    width, height, rgb = _core.surface(hwnd, client_only)
+    return Image.frombytes("RGB", (width, height), rgb)
+
+
+def set_color_depth(bits: int) -> None:
+    """The screen's colour depth (16, 24 or 32, the default): the depth of a
+    bitmap made compatible with a window's DC."""
+    _core.set_color_depth(bits)
+
+
+def gdi_objects() -> tuple[int, int]:
+    """(device contexts, bitmaps) alive: made and not yet released or deleted."""
+    return _core.gdi_objects()
+
+
+# --- memory seen through pointers ----------------------------------------------
+# A window procedure given a pointer (a str or buffer sent with a message, a
+# global block) reads and writes through these; anything else is an access
+# violation (OSError).
+
+
+def read_memory(address: int, size: int) -> bytes:
+    return _core.read_memory(address, size)
+
+
+def write_memory(address: int, data: bytes) -> None:
+    _core.write_memory(address, data)
+
+
+def read_wide_string(address: int) -> str:
+    """The NUL-terminated UTF-16 string at `address`."""
+    return _core.read_wide_string(address)
+
+
+# --- clipboard and global memory ---------------------------------------------
+
+OTHER_PROCESS = -1  # the holder of a clipboard opened by hold_clipboard(None)
+
+
+def clipboard_text() -> Optional[str]:
+    """The clipboard's CF_UNICODETEXT data up to its first NUL, or None when it
+    holds none. Lone surrogates are kept (as the data holds them)."""
+    return _core.clipboard_text()
+
+
+def clipboard_formats() -> list[int]:
+    """The formats the clipboard holds data in, ascending."""
+    return _core.clipboard_formats()
+
+
+def clipboard_holder() -> Optional[int]:
+    """Who holds the clipboard open: 0 the script, a window handle for a
+    window's application (calls made from its window procedure),
+    OTHER_PROCESS; None when it is closed."""
+    return _core.clipboard_holder()
+
+
+def clipboard_owner() -> int:
+    """The window given to OpenClipboard by the last task that emptied it (0: none)."""
+    return _core.clipboard_owner()
+
+
+def hold_clipboard(hwnd: Optional[int] = None) -> bool:
+    """Another application opens the clipboard and keeps it open: the
+    application of window `hwnd`, or a windowless process when None. Returns
+    False when someone else holds it already. release_clipboard() ends it."""
+    return _core.hold_clipboard(OTHER_PROCESS if hwnd is None else hwnd)
+
+
+def release_clipboard() -> None:
+    """Closes the clipboard, whoever holds it."""
+    _core.release_clipboard()
+
+
+def global_memory() -> tuple[int, int]:
+    """(blocks, bytes) of global memory alive: allocated and not yet freed by
+    their owner or, once on the clipboard, by the clipboard."""
+    return _core.global_memory()
+
+
+def limit_global_memory(limit: Optional[int]) -> None:
+    """Makes GlobalAlloc fail once the bytes alive would exceed `limit` (None: no limit)."""
+    _core.limit_global_memory(limit)
+
+
+class _CoreDLL(ctypes.PyDLL):
+    """The core library as a ctypes.PyDLL (calls keep the GIL: the core has no
+    lock) whose functions convert plain int arguments as ctypes does on
+    64-bit Windows, where C long is 32 bits: without argtypes, an int outside
+    [-2**31, 2**32) is refused rather than cut to its low 32 bits."""
+
+    def __init__(self) -> None:
+        super().__init__(_core.__file__)
+
+        base = self._FuncPtr
+
+        class _FuncPtr(base):
+            _flags_ = base._flags_
+            _restype_ = base._restype_
+
+            def __call__(self, *args):
+                if self.argtypes is None:
+                    for number, value in enumerate(args, 1):
+                        if isinstance(value, int) and not -(2**31) <= value < 2**32:
+                            raise ctypes.ArgumentError(f"argument {number}: OverflowError: int too long to convert")
+                return super().__call__(*args)
+
+        self._FuncPtr = _FuncPtr
+
+
 class _WinDLLs:
-    """ctypes.windll of the simulated desktop: user32 and kernel32 are the core
-    library, loaded as ctypes.PyDLL so calls keep the GIL (the core has no lock)."""
+    """ctypes.windll of the simulated desktop: user32 and kernel32 are the core library."""
 
     _NAMES = frozenset({"user32", "kernel32"})
 
     def __getattr__(self, name: str) -> ctypes.PyDLL:
         if name not in self._NAMES:
             raise AttributeError(f"the simulated desktop has no {name}.dll")
-        dll = ctypes.PyDLL(_core.__file__)
+        dll = _CoreDLL()
         setattr(self, name, dll)  # cached, as ctypes.LibraryLoader does
         return dll
 
@@ -167,15 +334,26 @@ class _WinDLLs:
         return getattr(self, name)
 
 
+class _Msvcrt(ctypes.CDLL):
+    """ctypes.cdll.msvcrt of the simulated desktop: the process's C library,
+    except ``wcsncpy``, whose wide characters are 16-bit as on Windows (the
+    host's are 4 bytes). It takes the host's wide string (what ctypes makes of
+    a str) and writes UTF-16 code units; its count is in those units."""
+
+    def __init__(self) -> None:
+        super().__init__(None)
+        self.wcsncpy = _CoreDLL().simdesk_wcsncpy
+
+
 def install() -> None:
     """Gives ctypes what Windows code expects of it, where it is missing:
     ``ctypes.windll`` (user32/kernel32 from the core) and ``ctypes.cdll.msvcrt``
-    (the C runtime, here the process's C library). Idempotent; never replaces a
+    (the C runtime with a 16-bit ``wcsncpy``). Idempotent; never replaces a
     real or test-supplied one."""
     if not hasattr(ctypes, "windll"):
         ctypes.windll = _WinDLLs()
     if "msvcrt" not in vars(ctypes.cdll):
-        ctypes.cdll.msvcrt = ctypes.CDLL(None)
+        ctypes.cdll.msvcrt = _Msvcrt()
 
 
 install()

@@ -3,20 +3,25 @@
 Each is a top-level window driven only by its window procedure, as a real
 application is: queued input (mouse_event, PostMessage) reaches it at
 simdesk.pump(), sent messages at once. Each keeps an ``events`` log of what it
-understood, in words, for tests and demos.
+understood, in words, for tests and demos, and paints its client area into the
+window's surface (with Pillow) whenever what it shows changes, so a capture
+shows it.
 """
 
 from __future__ import annotations
 
+import functools
 import time
 from collections import Counter
 from dataclasses import dataclass
 from typing import Optional
 
+import pywintypes
+import win32clipboard
 import win32con
-from simdesk import _core, create_window, window
+from simdesk import _core, create_window, paint, read_wide_string, window, write_memory
 
-__all__ = ["ButtonPanel", "Element", "ItemElement", "ListElement", "Rect", "ScrollList"]
+__all__ = ["ButtonPanel", "Editor", "Element", "ItemElement", "ListElement", "Rect", "ScrollList"]
 
 _CLIENT_INSETS = (8, 31, 8, 8)
 
@@ -73,8 +78,29 @@ class _App:
         """The client area in screen coordinates, where the window is now."""
         return Rect(*window(self.hwnd).client_rect)
 
+    def paint(self) -> None:
+        """Paints the client area into the window's surface."""
+        client = self.client_rect()
+        paint(self.hwnd, self.picture((client.width(), client.height())))
+
+    def picture(self, size: tuple[int, int]):
+        """The client area's image at `size`, as the application draws it now."""
+        raise NotImplementedError
+
     def _wndproc(self, hwnd: int, msg: int, wparam: int, lparam: int) -> int:
         raise NotImplementedError
+
+
+@functools.lru_cache(maxsize=None)
+def _font(size: int):
+    """A font with the accented Latin, Greek and Cyrillic letters where the
+    system has one; Pillow's own otherwise."""
+    from PIL import ImageFont
+
+    try:
+        return ImageFont.truetype("DejaVuSans.ttf", size)
+    except OSError:
+        return ImageFont.load_default(size)
 
 
 # (button, what happened) of each client-area mouse button message.
@@ -132,6 +158,7 @@ class ButtonPanel(_App):
         self._counters = {"left": self.clicks, "right": self.right_clicks, "middle": self.middle_clicks}
         self._pressed: dict[str, Optional[str]] = {}  # mouse button -> push button it went down on
         super().__init__(rect, title, "SimButtonPanel")
+        self.paint()
 
     @property
     def buttons(self) -> list[str]:
@@ -143,6 +170,22 @@ class ButtonPanel(_App):
         client = self.client_rect()
         return Rect(client.left + r.left, client.top + r.top, client.left + r.right, client.top + r.bottom)
 
+    BACKGROUND = (240, 240, 240)
+    FACE = (225, 225, 225)
+    EDGE = (173, 173, 173)
+    INK = (0, 0, 0)
+
+    def picture(self, size: tuple[int, int]):
+        """Grey push buttons, each with its name."""
+        from PIL import Image, ImageDraw
+
+        image = Image.new("RGB", size, self.BACKGROUND)
+        draw = ImageDraw.Draw(image)
+        for name, r in self._layout.items():
+            draw.rectangle((r.left, r.top, r.right - 1, r.bottom - 1), fill=self.FACE, outline=self.EDGE)
+            draw.text((r.xcenter(), r.ycenter()), name, fill=self.INK, font=_font(12), anchor="mm")
+        return image
+
     def button_at(self, x: int, y: int) -> Optional[str]:
         """The button under a client-area point, if any."""
         return next((name for name, r in self._layout.items() if r.contains(x, y)), None)
@@ -150,7 +193,7 @@ class ButtonPanel(_App):
     def _wndproc(self, hwnd: int, msg: int, wparam: int, lparam: int) -> int:
         event = _BUTTON_MESSAGES.get(msg)
         if event is None:
-            return 0
+            return _core.DefWindowProc(hwnd, msg, wparam, lparam)
         button, what = event
         name = self.button_at(*_client_point(lparam))
         if what == "double":
@@ -191,6 +234,27 @@ class ScrollList(_App):
         self._wheel_rest = 0  # deltas short of a notch, kept as real lists do
         super().__init__(rect, title, "SimScrollList")
         self.element = ListElement(self)
+        self.paint()
+
+    BACKGROUND = (255, 255, 255)
+    STRIPE = (242, 242, 242)  # every other item
+    INK = (0, 0, 0)
+
+    def picture(self, size: tuple[int, int]):
+        """The items from ``offset`` on, striped, each with its name."""
+        from PIL import Image, ImageDraw
+
+        image = Image.new("RGB", size, self.BACKGROUND)
+        draw = ImageDraw.Draw(image)
+        for row in range(size[1] // self.item_height + 1):
+            index = self.offset + row
+            if index >= self.count:
+                break
+            top = row * self.item_height
+            if index % 2:
+                draw.rectangle((0, top, size[0] - 1, top + self.item_height - 1), fill=self.STRIPE)
+            draw.text((4, top + 2), f"Item {index}", fill=self.INK, font=_font(12))
+        return image
 
     @property
     def visible_count(self) -> int:
@@ -224,6 +288,8 @@ class ScrollList(_App):
         before = self.offset
         self.offset = min(max(self.offset - notches * self.lines_per_notch, 0), self.max_offset)
         self.events.append(f"wheel {delta:+d}: offset {before} -> {self.offset}")
+        if self.offset != before:
+            self.paint()
 
     def _wndproc(self, hwnd: int, msg: int, wparam: int, lparam: int) -> int:
         if msg == win32con.WM_MOUSEWHEEL:
@@ -236,6 +302,8 @@ class ScrollList(_App):
                 self.clicked.append(index)
                 self.events.append(f"click 'Item {index}'")
             self._pressed = None
+        else:
+            return _core.DefWindowProc(hwnd, msg, wparam, lparam)
         return 0
 
 
@@ -305,3 +373,194 @@ class ItemElement(Element):
 
     def _exists(self) -> bool:
         return super()._exists() and 0 <= self.index < self._owner.count
+
+
+class Editor(_App):
+    """A one-field text editor, as a real one behaves.
+
+    ``text`` holds what was typed; ``selection`` is the selected range
+    (start, end) of code points, the caret at ``end``. WM_CHAR inserts its
+    character in place of the selection (a UTF-16 surrogate pair arrives as two
+    messages and is joined; Enter, 13, is a line break, "\\n"; Backspace
+    deletes; other control characters are ignored). WM_KEYDOWN with the control
+    key down (GetKeyState, as the editor sees it) handles V paste, C copy, X
+    cut and A select all; without it, Left, Right, Home, End and Delete move and
+    delete. WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH set and read the text
+    in UTF-16 as Windows does. After each change the text is painted into the
+    window's surface, so a capture shows it.
+    """
+
+    BACKGROUND = (255, 255, 255)
+    INK = (0, 0, 0)
+    SELECTED = (51, 153, 255)
+    PADDING = 4
+    FONT_SIZE = 16
+
+    def __init__(self, rect, text: str = "", *, title: str = "Editor") -> None:
+        self.text = text
+        self.selection = (len(text), len(text))
+        self._high_surrogate: Optional[str] = None
+        super().__init__(rect, title, "SimEditor")
+        self.paint()
+
+    @property
+    def selected_text(self) -> str:
+        start, end = sorted(self.selection)
+        return self.text[start:end]
+
+    # --- editing -------------------------------------------------------------
+
+    def _replace_selection(self, new: str) -> None:
+        start, end = sorted(self.selection)
+        self.text = self.text[:start] + new + self.text[end:]
+        self.selection = (start + len(new), start + len(new))
+        self.paint()
+
+    def _char(self, unit: int) -> None:
+        ch = chr(unit)
+        if 0xD800 <= unit < 0xDC00:
+            self._high_surrogate = ch  # waits for its low half
+            return
+        if self._high_surrogate is not None:
+            high, self._high_surrogate = self._high_surrogate, None
+            if 0xDC00 <= unit < 0xE000:
+                ch = (high + ch).encode("utf-16-le", "surrogatepass").decode("utf-16-le")
+            else:
+                self._replace_selection(high)  # an unpaired half stays as it came
+        if unit == 13:
+            ch = "\n"
+        elif unit == 8:
+            start, end = sorted(self.selection)
+            if start == end and start > 0:
+                self.selection = (start - 1, end)
+            self._replace_selection("")
+            return
+        elif (unit < 0x20 and unit not in (9, 10)) or unit == 0x7F:
+            return
+        self._replace_selection(ch)
+
+    def _key(self, vk: int) -> None:
+        control = _core.GetKeyState(win32con.VK_CONTROL) < 0
+        if control:
+            action = {ord("V"): self.paste, ord("C"): self.copy, ord("X"): self.cut, ord("A"): self.select_all}.get(vk)
+            if action is not None:
+                action()
+            return
+        start, end = sorted(self.selection)
+        caret = self.selection[1]
+        if vk == win32con.VK_LEFT:
+            caret = start if start != end else max(0, caret - 1)
+        elif vk == win32con.VK_RIGHT:
+            caret = end if start != end else min(len(self.text), caret + 1)
+        elif vk == win32con.VK_HOME:
+            caret = 0
+        elif vk == win32con.VK_END:
+            caret = len(self.text)
+        elif vk == win32con.VK_DELETE:
+            if start == end:
+                self.selection = (start, min(len(self.text), end + 1))
+            self._replace_selection("")
+            return
+        else:
+            return
+        self.selection = (caret, caret)
+        self.paint()
+
+    def select_all(self) -> None:
+        self.selection = (0, len(self.text))
+        self.events.append("select all")
+        self.paint()
+
+    def _clipboard(self, what: str, action) -> bool:
+        """Runs `action` with the clipboard open as this window's; False when it is busy."""
+        try:
+            win32clipboard.OpenClipboard(self.hwnd)
+        except pywintypes.error:
+            self.events.append(f"{what} failed: clipboard busy")
+            return False
+        try:
+            action()
+        finally:
+            win32clipboard.CloseClipboard()
+        return True
+
+    def copy(self) -> None:
+        selected = self.selected_text
+        if not selected:
+            return  # nothing selected: the clipboard stays as it is
+
+        def put():
+            win32clipboard.EmptyClipboard()
+            win32clipboard.SetClipboardData(win32con.CF_UNICODETEXT, selected)
+
+        if self._clipboard("copy", put):
+            self.events.append(f"copy {selected!r}")
+
+    def cut(self) -> None:
+        if self.selected_text:
+            self.copy()
+            self._replace_selection("")
+
+    def paste(self) -> None:
+        pasted = []
+
+        def get():
+            if win32clipboard.IsClipboardFormatAvailable(win32con.CF_UNICODETEXT):
+                pasted.append(win32clipboard.GetClipboardData(win32con.CF_UNICODETEXT))
+
+        if self._clipboard("paste", get) and pasted:
+            self.events.append(f"paste {pasted[0]!r}")
+            self._replace_selection(pasted[0])
+
+    # --- messages ------------------------------------------------------------
+
+    def _wndproc(self, hwnd: int, msg: int, wparam: int, lparam: int) -> int:
+        if msg == win32con.WM_CHAR:
+            self._char(wparam & 0xFFFF)
+        elif msg == win32con.WM_KEYDOWN:
+            self._key(wparam)
+        elif msg == win32con.WM_SETTEXT:
+            self.text = read_wide_string(lparam) if lparam else ""
+            self.selection = (len(self.text), len(self.text))
+            self.events.append(f"set text {self.text!r}")
+            self.paint()
+            return 1
+        elif msg == win32con.WM_GETTEXTLENGTH:
+            return len(self.text.encode("utf-16-le", "surrogatepass")) // 2
+        elif msg == win32con.WM_GETTEXT:
+            if wparam <= 0:
+                return 0
+            units = self.text.encode("utf-16-le", "surrogatepass")[: 2 * (wparam - 1)]
+            write_memory(lparam, units + b"\0\0")
+            return len(units) // 2
+        else:
+            return _core.DefWindowProc(hwnd, msg, wparam, lparam)
+        return 0
+
+    # --- painting ------------------------------------------------------------
+
+    @classmethod
+    def render(cls, text: str, size: tuple[int, int], selection: tuple[int, int] = (0, 0)):
+        """The client-area image of an editor holding `text`: lines top to
+        bottom, the selection highlighted."""
+        from PIL import Image, ImageDraw
+
+        image = Image.new("RGB", size, cls.BACKGROUND)
+        draw = ImageDraw.Draw(image)
+        font = _font(cls.FONT_SIZE)
+        start, end = sorted(selection)
+        y, offset = cls.PADDING, 0
+        for line in text.split("\n"):
+            x = cls.PADDING
+            for index, ch in enumerate(line, offset):
+                width = max(1, round(draw.textlength(ch, font=font)))
+                if start <= index < end:
+                    draw.rectangle((x, y, x + width - 1, y + cls.FONT_SIZE + 2), fill=cls.SELECTED)
+                draw.text((x, y), ch, fill=cls.INK, font=font)
+                x += width
+            y += cls.FONT_SIZE + 4
+            offset += len(line) + 1
+        return image
+
+    def picture(self, size: tuple[int, int]):
+        return self.render(self.text, size, self.selection)

@@ -1,0 +1,210 @@
+#include "memory.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace simdesk {
+
+namespace {
+
+// Beyond this a request fails as an exhausted heap would, before it can
+// exhaust the test machine.
+constexpr std::size_t kLargestBlock = std::size_t{1} << 30;
+
+// What fresh, not zero-initialised memory holds: never a tidy NUL.
+constexpr std::byte kFreshFill{0xCD};
+
+}  // namespace
+
+// --- global memory -----------------------------------------------------------
+
+Handle GlobalMemory::alloc(unsigned flags, std::size_t bytes) {
+    if (bytes > kLargestBlock || (limit_ && bytes > *limit_ - std::min(*limit_, in_use_))) return 0;
+    Block block;
+    // A zero-byte block still has an address of its own.
+    block.data.reset(new (std::nothrow) std::byte[std::max<std::size_t>(bytes, 1)]);
+    if (!block.data) return 0;
+    std::memset(block.data.get(), static_cast<int>((flags & GMEM_ZEROINIT) ? std::byte{0} : kFreshFill),
+                std::max<std::size_t>(bytes, 1));
+    block.size = bytes;
+    block.moveable = (flags & GMEM_MOVEABLE) != 0;
+    Handle handle = reinterpret_cast<Handle>(block.data.get());
+    if (block.moveable) {
+        // A moveable block's handle is not its address.
+        block.moveable_id.reset(new char);
+        handle = reinterpret_cast<Handle>(block.moveable_id.get());
+    }
+    in_use_ += bytes;
+    blocks_.emplace(handle, std::move(block));
+    return handle;
+}
+
+void* GlobalMemory::lock(Handle handle) {
+    auto it = blocks_.find(handle);
+    if (it == blocks_.end()) return nullptr;
+    if (it->second.moveable) ++it->second.locks;
+    return it->second.data.get();
+}
+
+bool GlobalMemory::unlock(Handle handle) {
+    auto it = blocks_.find(handle);
+    if (it == blocks_.end() || it->second.locks == 0) return false;
+    return --it->second.locks > 0;
+}
+
+Handle GlobalMemory::free(Handle handle) {
+    auto it = blocks_.find(handle);
+    if (it == blocks_.end() || it->second.system_owned) return handle;
+    release(handle);
+    return 0;
+}
+
+void GlobalMemory::release(Handle handle) {
+    auto it = blocks_.find(handle);
+    if (it == blocks_.end()) return;
+    in_use_ -= it->second.size;
+    blocks_.erase(it);
+}
+
+std::size_t GlobalMemory::size(Handle handle) const {
+    auto it = blocks_.find(handle);
+    return it == blocks_.end() ? 0 : it->second.size;
+}
+
+const std::byte* GlobalMemory::data(Handle handle) const {
+    auto it = blocks_.find(handle);
+    return it == blocks_.end() ? nullptr : it->second.data.get();
+}
+
+void GlobalMemory::set_owned_by_system(Handle handle, bool owned) {
+    if (auto it = blocks_.find(handle); it != blocks_.end()) it->second.system_owned = owned;
+}
+
+std::size_t GlobalMemory::room(std::uintptr_t address) const {
+    auto inside = [address](std::uintptr_t begin, std::size_t size) {
+        return address >= begin && address - begin < size;
+    };
+    for (const auto& [handle, block] : blocks_) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(block.data.get());
+        if (inside(begin, block.size)) return block.size - (address - begin);
+    }
+    for (const Region& r : lent_) {
+        if (inside(r.begin, r.size)) return r.size - (address - r.begin);
+    }
+    return 0;
+}
+
+bool GlobalMemory::accessible(std::uintptr_t address, std::size_t bytes, bool write) const {
+    auto within = [address, bytes](std::uintptr_t begin, std::size_t size) {
+        return address >= begin && address - begin <= size && bytes <= size - (address - begin);
+    };
+    for (const auto& [handle, block] : blocks_) {
+        if (within(reinterpret_cast<std::uintptr_t>(block.data.get()), block.size)) return true;
+    }
+    return std::any_of(lent_.begin(), lent_.end(),
+                       [&](const Region& r) { return (r.writable || !write) && within(r.begin, r.size); });
+}
+
+void GlobalMemory::lend(std::uintptr_t address, std::size_t bytes, bool writable) {
+    lent_.push_back({address, bytes, writable});
+}
+
+void GlobalMemory::take_back(std::uintptr_t address) {
+    auto it = std::find_if(lent_.rbegin(), lent_.rend(), [address](const Region& r) { return r.begin == address; });
+    if (it != lent_.rend()) lent_.erase(std::next(it).base());
+}
+
+void GlobalMemory::reset() {
+    blocks_.clear();
+    lent_.clear();
+    limit_.reset();
+    in_use_ = 0;
+}
+
+// --- clipboard ---------------------------------------------------------------
+
+bool Clipboard::open(Task task, long long window) {
+    if (holder_ && *holder_ != task) return false;
+    holder_ = task;
+    opened_with_ = window;
+    return true;
+}
+
+bool Clipboard::close(Task task) {
+    if (!held_by(task)) return false;
+    holder_.reset();
+    return true;
+}
+
+void Clipboard::discard(GlobalMemory& memory) {
+    for (const auto& [format, handle] : data_) memory.release(handle);
+    data_.clear();
+}
+
+bool Clipboard::empty(Task task, GlobalMemory& memory) {
+    if (!held_by(task)) return false;
+    discard(memory);
+    owner_ = opened_with_;
+    ++sequence_;
+    return true;
+}
+
+Handle Clipboard::set(Task task, unsigned format, Handle data, GlobalMemory& memory) {
+    if (!held_by(task) || !memory.known(data)) return 0;
+    if (auto it = data_.find(format); it != data_.end() && it->second != data) memory.release(it->second);
+    data_[format] = data;
+    memory.set_owned_by_system(data, true);
+    ++sequence_;
+    return data;
+}
+
+Handle Clipboard::get(Task task, unsigned format) const {
+    if (!held_by(task)) return 0;
+    auto it = data_.find(format);
+    return it == data_.end() ? 0 : it->second;
+}
+
+std::vector<unsigned> Clipboard::formats() const {
+    std::vector<unsigned> result;
+    for (const auto& [format, handle] : data_) result.push_back(format);
+    return result;
+}
+
+std::optional<std::u16string> Clipboard::text(const GlobalMemory& memory) const {
+    auto it = data_.find(CF_UNICODETEXT);
+    if (it == data_.end()) return std::nullopt;
+    const std::byte* bytes = memory.data(it->second);
+    const std::size_t units = memory.size(it->second) / 2;
+    std::u16string text;
+    for (std::size_t i = 0; i < units; ++i) {
+        char16_t unit = 0;
+        std::memcpy(&unit, bytes + 2 * i, 2);
+        if (unit == 0) break;
+        text.push_back(unit);
+    }
+    return text;
+}
+
+void Clipboard::reset(GlobalMemory& memory) {
+    discard(memory);
+    holder_.reset();
+    opened_with_ = owner_ = 0;
+    sequence_ = 0;
+}
+
+std::u16string to_utf16(const std::u32string& text) {
+    std::u16string units;
+    for (char32_t c : text) {
+        if (c > 0xFFFF && c <= 0x10FFFF) {
+            c -= 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return units;
+}
+
+}  // namespace simdesk

@@ -1,0 +1,121 @@
+// Global memory blocks and the clipboard.
+//
+// Blocks are real memory at real (full-width) addresses, as kernel32 gives
+// them: a caller that keeps only 32 bits of a handle or pointer loses it here
+// as it would on 64-bit Windows. The clipboard is shared by every window: one
+// task at a time holds it open, and the data handed to it becomes its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace simdesk {
+
+using Handle = std::uintptr_t;
+
+// Who makes a call: 0 is the script (the process under test); a window
+// procedure runs as its window's application, known by the window's handle.
+using Task = long long;
+
+class GlobalMemory {
+  public:
+    static constexpr unsigned GMEM_MOVEABLE = 0x2;
+    static constexpr unsigned GMEM_ZEROINIT = 0x40;
+
+    // GlobalAlloc: 0 when the block cannot be had (over the limit).
+    Handle alloc(unsigned flags, std::size_t bytes);
+    // GlobalLock: the block's address, null for an unknown handle.
+    void* lock(Handle handle);
+    // GlobalUnlock: whether the block is still locked.
+    bool unlock(Handle handle);
+    // GlobalFree: 0 on success, else the handle (unknown, or owned by the clipboard).
+    Handle free(Handle handle);
+    // GlobalSize: 0 for an unknown handle.
+    std::size_t size(Handle handle) const;
+
+    bool known(Handle handle) const { return blocks_.contains(handle); }
+    const std::byte* data(Handle handle) const;
+    void set_owned_by_system(Handle handle, bool owned);
+    void release(Handle handle);  // the system's free: ignores ownership
+
+    // Whether [address, address + bytes) lies inside one block, or one buffer
+    // lent to a sent message; writes need a writable one.
+    bool accessible(std::uintptr_t address, std::size_t bytes, bool write) const;
+    // The bytes from `address` to the end of the region that holds it; 0 if none.
+    std::size_t room(std::uintptr_t address) const;
+
+    // A caller's buffer lent for the length of a sent message.
+    void lend(std::uintptr_t address, std::size_t bytes, bool writable);
+    void take_back(std::uintptr_t address);
+
+    void set_limit(std::optional<std::size_t> bytes) { limit_ = bytes; }
+    std::size_t in_use() const { return in_use_; }
+    std::size_t count() const { return blocks_.size(); }
+    void reset();
+
+  private:
+    struct Block {
+        std::unique_ptr<std::byte[]> data;
+        std::unique_ptr<char> moveable_id;  // the handle of a moveable block
+        std::size_t size = 0;
+        unsigned locks = 0;
+        bool moveable = false;
+        bool system_owned = false;
+    };
+    struct Region {
+        std::uintptr_t begin = 0;
+        std::size_t size = 0;
+        bool writable = false;
+    };
+
+    std::map<Handle, Block> blocks_;
+    std::vector<Region> lent_;
+    std::optional<std::size_t> limit_;
+    std::size_t in_use_ = 0;
+};
+
+// CF_UNICODETEXT and the other formats are plain numbers here.
+class Clipboard {
+  public:
+    // OpenClipboard: fails while another task holds it open.
+    bool open(Task task, long long window);
+    // The other calls need the caller to hold the clipboard open.
+    bool close(Task task);
+    bool empty(Task task, GlobalMemory& memory);
+    // SetClipboardData: the handle on success (the block is the system's from
+    // then on), 0 when refused.
+    Handle set(Task task, unsigned format, Handle data, GlobalMemory& memory);
+    Handle get(Task task, unsigned format) const;
+    bool available(unsigned format) const { return data_.contains(format); }
+
+    std::optional<Task> holder() const { return holder_; }
+    long long owner() const { return owner_; }  // the window of the last EmptyClipboard
+    std::vector<unsigned> formats() const;
+    // The CF_UNICODETEXT data up to its first NUL, as UTF-16 code units.
+    std::optional<std::u16string> text(const GlobalMemory& memory) const;
+    unsigned sequence() const { return sequence_; }
+    void force_close() { holder_.reset(); }
+    void reset(GlobalMemory& memory);
+
+  private:
+    bool held_by(Task task) const { return holder_ && *holder_ == task; }
+    void discard(GlobalMemory& memory);
+
+    std::optional<Task> holder_;
+    long long opened_with_ = 0;  // the window given to OpenClipboard
+    long long owner_ = 0;
+    std::map<unsigned, Handle> data_;
+    unsigned sequence_ = 0;
+};
+
+inline constexpr unsigned CF_UNICODETEXT = 13;
+
+// UTF-16 code units of a Unicode string given as code points (lone surrogates kept).
+std::u16string to_utf16(const std::u32string& text);
+
+}  // namespace simdesk

@@ -1,0 +1,89 @@
+"""Tk objects live and die on the overlay's GUI thread. Each scenario runs in a
+child process (with a time-out), because releasing a Tk object on another
+thread aborts the whole interpreter ("Tcl_AsyncDelete: async handler deleted
+by the wrong thread") or crashes it at exit."""
+
+import os
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+pytestmark = pytest.mark.skipif(not os.environ.get("DISPLAY"), reason="needs an X display (scripts/test.sh starts one)")
+
+PRELUDE = """
+import gc, threading, time, tkinter
+import simdesk, brelvo
+"""
+
+SCENARIOS = {
+    "closed and collected on the main thread": """
+        overlay = brelvo.Overlay(queue_poll_ms=5).start()
+        rect = overlay.add_rect(10, 10, 200, 200)
+        rect.start_blink(5)
+        overlay.add_point(50, 50).flash(times=100, interval_sec=0.005)
+        overlay.add_circle(80, 80, 20).flash(times=100, interval_sec=0.005, keep=True)
+        time.sleep(0.1)
+        overlay.close()
+        overlay._thread.join(10)
+        assert not overlay._thread.is_alive()
+        del overlay, rect
+        gc.collect()
+    """,
+    "closed by Escape": """
+        overlay = brelvo.Overlay().start()
+        while not overlay._call(lambda: overlay._root.winfo_viewable(), need_result=True):
+            time.sleep(0.01)
+        overlay._call(lambda: (overlay._root.focus_force(), overlay._root.event_generate("<Escape>", when="tail")))
+        overlay._thread.join(10)
+        assert not overlay._thread.is_alive()
+        gc.collect()
+    """,
+    "a drawing error kept past the close": """
+        overlay = brelvo.Overlay().start()
+        try:
+            overlay.add_rect(0, 0, 5, 5, outline="no such colour")
+        except tkinter.TclError as error:
+            kept = error
+        overlay._call(lambda: 1 / 0)  # reported on the GUI thread
+        overlay._call(lambda: None, need_result=True)
+        overlay.close()
+        overlay._thread.join(10)
+        del kept, overlay
+        gc.collect()
+    """,
+    "a failed start": """
+        import os
+        os.environ["DISPLAY"] = ":99999"
+        overlay = brelvo.Overlay()
+        try:
+            overlay.start()
+        except RuntimeError as error:
+            kept = error
+        overlay._thread.join(10)
+        assert not overlay._running
+        del kept, overlay
+        gc.collect()
+    """,
+    "the process ends while the overlay runs": """
+        overlay = brelvo.get_overlay(queue_poll_ms=1)
+        point = overlay.add_point(5, 5)
+        point.start_blink(1)
+
+        def busy():  # keeps the GUI thread in work items as the interpreter exits
+            while True:
+                overlay._call(lambda: sum(range(200)))
+                point.set_color("red")
+
+        threading.Thread(target=busy, daemon=True).start()
+        time.sleep(0.05)
+    """,
+}
+
+
+@pytest.mark.parametrize("scenario", SCENARIOS)
+def test_the_process_ends_cleanly(scenario):
+    code = textwrap.dedent(PRELUDE) + textwrap.dedent(SCENARIOS[scenario]) + "\nprint('done')\n"
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
+    assert (result.returncode, result.stdout, "Tcl_AsyncDelete" in result.stderr) == (0, "done\n", False), result.stderr
