@@ -17,7 +17,7 @@ from PIL import ImageGrab
 
 import brelvo
 import simdesk
-from simdesk.apps import ButtonPanel, ScrollList
+from simdesk.apps import ButtonPanel, ItemElement, ScrollList
 
 
 def section(title: str) -> None:
@@ -69,7 +69,7 @@ def buttons() -> None:
     print("  tooltip received", len(simdesk.messages(cover)), "messages")
 
 
-def scrolling() -> None:
+def scrolling() -> tuple[ScrollList, ItemElement]:
     section("scrolling a list item into view")
     files = ScrollList((1000, 200, 1300, 600), count=100, title="Files")
     window, item = files.element, files.item(40)
@@ -83,7 +83,7 @@ def scrolling() -> None:
     return files, item
 
 
-def overlay(files, item, screenshot):
+def overlay(files: ScrollList, item: ItemElement, screenshot: pathlib.Path) -> None:
     section("marking the clicked item on the overlay")
     box = item.BoundingRectangle
     # With the development switch set, every click first flashes a red point
@@ -101,12 +101,14 @@ def overlay(files, item, screenshot):
     screenshot.parent.mkdir(parents=True, exist_ok=True)
     image.save(screenshot)
     edge = image.getpixel((box.left - 4, (box.top + box.bottom) // 2))
+    assert isinstance(edge, tuple)  # an RGB image's pixel
     print(f"  screenshot of the display {image.size[0]}x{image.size[1]} saved to {screenshot}")
     print("  pixel on the rectangle's left edge:", edge, "(red)" if edge[0] > 200 > edge[1] else "")
     print("  the list saw:", files.events[-1])
     # Tk on X has no colour key: there the overlay is an opaque white sheet
     # under its shapes; on Windows the white is see-through.
     brelvo._OverlaySingleton.close()
+    assert ov._thread is not None  # set by start()
     ov._thread.join(5)
     print("  overlay closed:", not ov._thread.is_alive())
 
