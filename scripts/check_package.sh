@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What a user meets: `pip wheel .` and an sdist that builds a wheel on its own,
-# both with pip's isolated builds; the sdist's wheel installed into a fresh
-# venv, where brelvo imports, pytest lists the `desktop` fixture, the README's
-# example test passes and mypy finds the stubs.
+# both with pip's isolated builds; a wheel built beside importable Windows
+# modules, which must leave the simulated desktop out; the sdist's wheel
+# installed into a fresh venv, where brelvo imports, pytest lists the
+# `desktop` fixture, the README's example test passes and mypy finds the stubs.
 source "$(dirname "$0")/setup.sh"
 python="$(find_python312)"
 out="$ROOT/build/package"
@@ -28,6 +29,16 @@ tree_wheel=("$out"/tree/brelvo-*.whl)
 # The two wheels carry the same files.
 diff <("$python" -m zipfile -l "${tree_wheel[0]}" | awk 'NR>1 {print $1}' | grep -v RECORD) \
      <("$python" -m zipfile -l "${wheel[0]}" | awk 'NR>1 {print $1}' | grep -v RECORD)
+
+echo "== wheel built where the Windows modules import: no simulated desktop in it"
+windows_modules="$out/windows-modules"
+mkdir -p "$windows_modules"
+for name in win32gui win32api win32con win32ui; do echo "# stands in for pywin32" > "$windows_modules/$name.py"; done
+PYTHONPATH="$windows_modules" quiet "$ROOT/.venv/bin/python" "${pip[@]}" wheel -q --no-deps --no-build-isolation \
+    -C build-dir="$ROOT/build/wheel-beside-pywin32" -w "$out/beside-pywin32" .
+if "$python" -m zipfile -l "$out"/beside-pywin32/brelvo-*.whl | grep -E '^(simdesk/|win32|pywintypes)'; then
+    echo "error: the wheel would shadow the host's Windows modules" >&2; exit 1
+fi
 
 echo "== fresh venv with $(basename "${wheel[0]}")"
 "$python" -m venv "$out/venv"
