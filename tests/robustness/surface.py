@@ -139,3 +139,54 @@ def quiet_platform(monkeypatch):
     monkeypatch.setattr(ctypes, "cdll", cdll)
     monkeypatch.delenv("mlorin4_DEVELOP", raising=False)
     return results
+
+
+class _Immediate:
+    """An overlay's work queue that runs each item as it is put, on the
+    caller's thread: the overlay's code runs whole without a GUI thread."""
+
+    def put(self, item):
+        item()
+
+
+class _Canvas:
+    """A Tk canvas (and root) whose every call does nothing."""
+
+    def __init__(self):
+        self._items = 0
+
+    def __getattr__(self, attr):
+        return lambda *args, **kwargs: None
+
+    def create_rectangle(self, *args, **kwargs):
+        self._items += 1
+        return 10**9 + self._items
+
+    create_oval = create_rectangle
+
+    def itemcget(self, item, option):
+        return "normal"
+
+    def after(self, ms, callback):
+        return "after#1"  # the timer never fires
+
+
+def running_overlay(**options):
+    """An Overlay that its methods take for running: its queue runs work at
+    once and its canvas and root are do-nothing Tk stand-ins. Needs the
+    quiet platform."""
+    overlay = brelvo.Overlay(**options)
+    overlay._running, overlay._q, overlay._canvas, overlay._root = True, _Immediate(), _Canvas(), _Canvas()
+    return overlay
+
+
+# An instance of each class as the module makes it, for `self` of its
+# methods; a class without a row gets bare instances and odd values only.
+LIVE_INSTANCES = {
+    "Win32": lambda: brelvo.Win32(0x10),
+    "Overlay": running_overlay,
+    "_ShapeBase": lambda: brelvo._ShapeBase(running_overlay(), 1),
+    "Rect": lambda: running_overlay().add_rect(0, 0, 5, 5),
+    "Circle": lambda: running_overlay().add_circle(5, 5, 2),
+    "Point": lambda: running_overlay().add_point(5, 5),
+}

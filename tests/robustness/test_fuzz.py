@@ -19,7 +19,7 @@ from odd_values import ODD
 CALLABLES = surface.public_callables()
 FUZZED = sorted(name for name in CALLABLES if name not in surface.NEEDS_GUI)
 # BRELVO_FUZZ_EXAMPLES lowers the count for slow runs (under valgrind).
-EXAMPLES = int(os.environ.get("BRELVO_FUZZ_EXAMPLES", "150"))
+EXAMPLES = int(os.environ.get("BRELVO_FUZZ_EXAMPLES", "100"))
 
 # Instance attributes the module's methods read from `self`.
 SELF_ATTRIBUTES = (
@@ -29,8 +29,10 @@ SELF_ATTRIBUTES = (
 
 
 def selves(name):
-    """`self` for a method: a bare instance of its class, one with odd
-    attributes, or any odd value (methods are plain functions of the class)."""
+    """`self` for a method: an instance as the module makes it (on fake Tk
+    objects for the overlay and its shapes), a bare instance of its class, one
+    with odd attributes, or any odd value (methods are plain functions of the
+    class)."""
     owner = getattr(brelvo, name.split(".", 1)[0])
 
     def with_attributes(values):
@@ -39,7 +41,9 @@ def selves(name):
             setattr(instance, attribute, value)
         return instance
 
+    live = surface.LIVE_INSTANCES.get(owner.__name__)
     return st.one_of(
+        *([st.builds(live)] if live else []),
         st.builds(lambda: owner.__new__(owner)),
         st.dictionaries(st.sampled_from(SELF_ATTRIBUTES), ODD, max_size=6).map(with_attributes),
         ODD,

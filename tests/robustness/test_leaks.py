@@ -81,37 +81,9 @@ def element(i, offset):
     return Element(big(i) + offset, big(i) + offset + 20)
 
 
-class Immediate:
-    """An overlay's work queue that runs each item as it is put, on the
-    caller's thread: the overlay's code runs whole without a GUI thread."""
-
-    def put(self, item):
-        item()
-
-
-class Canvas:
-    def __getattr__(self, attr):
-        return lambda *args, **kwargs: None
-
-    def create_rectangle(self, *args, **kwargs):
-        return big(7)
-
-    create_oval = create_rectangle
-
-    def itemcget(self, item, option):
-        return "normal"
-
-
-class Root(Canvas):
-    def after(self, ms, callback):
-        return text("after#1")
-
-
 def overlay(i):
-    """A running overlay, as far as its methods can tell, on fake Tk objects."""
-    ov = brelvo.Overlay(transparent_color=text("white"), queue_poll_ms=big(i))
-    ov._running, ov._q, ov._canvas, ov._root = True, Immediate(), Canvas(), Root()
-    return ov
+    """A running overlay on fake Tk objects, with fresh options."""
+    return surface.running_overlay(transparent_color=text("white"), queue_poll_ms=big(i))
 
 
 def shape(i, kind):
