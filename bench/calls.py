@@ -42,13 +42,13 @@ def make_long(low, high):
 PLATFORM = types.SimpleNamespace(
     ShowWindow=noop, SetWindowPos=noop, SendMessage=noop, SetCursorPos=noop, mouse_event=noop,
     ScreenToClient=lambda hwnd, point: point, MAKELONG=make_long, GetSystemMetrics=lambda index: 1000,
-    PostMessageW=noop, sleep=noop,
+    PostMessageW=noop, sleep=noop, keybd_event=noop, PostMessage=noop, uniform=lambda low, high: low,
 )
 WIN32CON = types.SimpleNamespace(
     WM_MOUSEMOVE=0x200, WM_LBUTTONDOWN=0x201, WM_LBUTTONUP=0x202, WM_LBUTTONDBLCLK=0x203, WM_RBUTTONDOWN=0x204,
     WM_RBUTTONUP=0x205, WM_MBUTTONDOWN=0x207, WM_MBUTTONUP=0x208, WM_MOUSEWHEEL=0x20A, MK_LBUTTON=1, MK_RBUTTON=2,
     MK_MBUTTON=0x10, MOUSEEVENTF_LEFTDOWN=2, MOUSEEVENTF_LEFTUP=4, MOUSEEVENTF_RIGHTDOWN=8, MOUSEEVENTF_RIGHTUP=0x10,
-    MOUSEEVENTF_MIDDLEDOWN=0x20, MOUSEEVENTF_MIDDLEUP=0x40,
+    MOUSEEVENTF_MIDDLEDOWN=0x20, MOUSEEVENTF_MIDDLEUP=0x40, WM_KEYDOWN=0x100, WM_CHAR=0x102, KEYEVENTF_KEYUP=2,
 )
 
 
@@ -64,9 +64,12 @@ class Element:
 
 def install_platform():
     for module in (brelvo, twins):
-        for name in ("win32gui", "win32api", "user32", "time"):
+        for name in ("win32gui", "win32api", "user32", "time", "random"):
             setattr(module, name, PLATFORM)
         module.win32con = WIN32CON
+        module.SetClipboardText = noop
+    for name in ("SpecialKeyNames", "CharacterCodes", "GlobalKeyNames"):
+        setattr(twins, name, getattr(brelvo, name))
     ctypes.windll = types.SimpleNamespace(user32=PLATFORM)
 
 
@@ -106,6 +109,32 @@ def floor_screen_rect():
     return (P.GetSystemMetrics(76), P.GetSystemMetrics(77), P.GetSystemMetrics(78), P.GetSystemMetrics(79))
 
 
+def floor_send_keys_shortcut():
+    P.keybd_event(17, 0, 0, 0)
+    P.PostMessage(1, 0x100, 86, 0)
+    P.sleep(0.05)
+    P.keybd_event(86, 0, 2, 0)
+    P.keybd_event(17, 0, 2, 0)
+    P.sleep(0.1)
+
+
+def floor_shortcut():
+    os.getenv("MLORINX_CTRL")  # the control key's setting, read at every call
+    P.keybd_event(17, 0, 0, 0)
+    P.sleep(0.1)
+    P.SendMessage(1, 0x100, 67, 0)
+    P.keybd_event(67, 0, 2, 0)
+    P.keybd_event(17, 0, 2, 0)
+    P.sleep(0.1)
+
+
+def floor_input():
+    for units in ((104,), (0xD83D, 0xDE00), (105,)):  # h, a surrogate pair, i
+        for unit in units:
+            P.SendMessage(1, 0x102, unit, 0)
+        P.sleep(P.uniform(0.01, 0.05))
+
+
 def nothing():
     pass
 
@@ -130,6 +159,11 @@ def rows():
          lambda: twin.click_by_bbox((100, 100, 300, 200)), floor_click),
         ("Win32.scroll_wheel (Rect)", lambda: ours.scroll_wheel(box), lambda: twin.scroll_wheel(box),
          floor_scroll_wheel),
+        ("Win32.send_keys_shortcut", lambda: ours.send_keys_shortcut("{CTRL}{V}"),
+         lambda: twin.send_keys_shortcut("{CTRL}{V}"), floor_send_keys_shortcut),
+        ("Win32.shortcut_copy", ours.shortcut_copy, twin.shortcut_copy, floor_shortcut),
+        ("Win32.input (3 characters)", lambda: ours.input("h\U0001F600i"), lambda: twin.input("h\U0001F600i"),
+         floor_input),
         ("_get_screen_rect(True)", lambda: b._get_screen_rect(True), lambda: t._get_screen_rect(True),
          floor_screen_rect),
         ("CheckElementPosition", lambda: b.CheckElementPosition(win, ele),

@@ -9,12 +9,14 @@ written instead of the extension; the benchmark compares the two.
 
 import ctypes
 import os
+import re
 
 SM_CXSCREEN, SM_CYSCREEN = 0, 1
 SM_XVIRTUALSCREEN, SM_YVIRTUALSCREEN, SM_CXVIRTUALSCREEN, SM_CYVIRTUALSCREEN = 76, 77, 78, 79
 
 # Bound by the benchmark.
-win32gui = win32api = win32con = user32 = time = None
+win32gui = win32api = win32con = user32 = time = random = None
+SpecialKeyNames = CharacterCodes = GlobalKeyNames = SetClipboardText = None
 
 
 def _get_screen_rect(use_virtual_screen: bool):
@@ -146,6 +148,73 @@ class Win32:
         else:
             x, y = center_x, center_y
         win32api.SendMessage(self.hwnd, win32con.WM_MOUSEWHEEL, win32api.MAKELONG(0, delta), win32api.MAKELONG(x, y))
+
+    def input(self, content: str, delay: float = -1):
+        for char in content:
+            try:
+                if char == "\n":
+                    SetClipboardText("\n")
+                    self.shortcut_paste()
+                    continue
+                code = ord(char)
+                if code <= 0xFFFF:
+                    win32api.SendMessage(self.hwnd, win32con.WM_CHAR, code, 0)
+                else:
+                    units = char.encode("utf-16-le")
+                    win32api.SendMessage(self.hwnd, win32con.WM_CHAR, int.from_bytes(units[:2], "little"), 0)
+                    win32api.SendMessage(self.hwnd, win32con.WM_CHAR, int.from_bytes(units[2:], "little"), 0)
+            except Exception as e:
+                print(f"Error processing character '{char}': {e}")
+            if delay <= 0:
+                time.sleep(random.uniform(0.01, 0.05))
+            else:
+                time.sleep(delay)
+
+    def send_keys_shortcut(self, keys: str):
+        pressed = []
+        try:
+            for key in re.findall(r"\{(.*?)\}", keys):
+                code = SpecialKeyNames.get(key.upper(), CharacterCodes.get(key))
+                if key.upper() in GlobalKeyNames:
+                    win32api.keybd_event(code, 0, 0, 0)
+                    pressed.append(code)
+                elif code is not None:
+                    win32api.PostMessage(self.hwnd, win32con.WM_KEYDOWN, code, 0)
+                    pressed.append(code)
+                    time.sleep(0.05)
+        finally:
+            _release(pressed)
+        time.sleep(0.1)
+
+    def _shortcut(self, letter):
+        control = SpecialKeyNames["CTRL"]
+        chosen = os.getenv("MLORINX_CTRL")
+        if chosen:
+            control = SpecialKeyNames.get(chosen.upper(), control)
+        win32api.keybd_event(control, 0, 0, 0)
+        pressed = [control]
+        try:
+            time.sleep(0.1)
+            win32gui.SendMessage(self.hwnd, win32con.WM_KEYDOWN, letter, 0)
+            pressed.append(letter)
+        finally:
+            _release(pressed)
+        time.sleep(0.1)
+
+    def shortcut_paste(self):
+        self._shortcut(86)
+
+    def shortcut_copy(self):
+        self._shortcut(67)
+
+
+def _release(codes):
+    """Releases the keys last first; one failing release does not keep the others down."""
+    if codes:
+        try:
+            win32api.keybd_event(codes[-1], 0, win32con.KEYEVENTF_KEYUP, 0)
+        finally:
+            _release(codes[:-1])
 
 
 def CheckElementPosition(win, ele, bias=0):

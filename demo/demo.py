@@ -3,7 +3,8 @@
 Builds a desktop of two monitors and a few application windows, then drives
 them the way an automation script drives real ones: reads the screen, brings
 windows to the front, clicks buttons by message and by real input, scrolls a
-list until an item is visible and clicks it, and prints what each
+list until an item is visible and clicks it, types into an editor, copies its
+text back and captures its window to a PNG file, and prints what each
 application saw. Last, it marks the clicked item on the screen overlay (on the
 X display that scripts/demo.sh starts) and saves a screenshot of it.
 """
@@ -17,7 +18,9 @@ from PIL import ImageGrab
 
 import brelvo
 import simdesk
-from simdesk.apps import ButtonPanel, ItemElement, ScrollList
+from simdesk.apps import ButtonPanel, Editor, ItemElement, ScrollList
+
+BUILD = pathlib.Path(__file__).resolve().parent.parent / "build"
 
 
 def section(title: str) -> None:
@@ -113,13 +116,34 @@ def overlay(files: ScrollList, item: ItemElement, screenshot: pathlib.Path) -> N
     print("  overlay closed:", not ov._thread.is_alive())
 
 
+def editing(capture_file: pathlib.Path) -> None:
+    section("typing, copying and capturing")
+    editor = Editor((400, 300, 1000, 620), title="Text editor")
+    window = brelvo.Win32(editor.hwnd)
+    window.activate()
+    # The line break goes through the clipboard, pasted with Ctrl+V.
+    window.input("Grüße aus 世界 😀\nSecond line: naïve café ✓", delay=0.01)
+    window.shortcut_select_all()
+    window.shortcut_copy()
+    simdesk.pump()
+    print("  editor holds:   ", repr(editor.text))
+    print("  clipboard holds:", repr(simdesk.clipboard_text()))
+    print("  editor saw:", "; ".join(editor.events))
+    print("  keys still down:", sorted(simdesk.keys_down()) or "none")
+    image = window.capture(simdesk.window(editor.hwnd).rect)
+    capture_file.parent.mkdir(parents=True, exist_ok=True)
+    image.save(capture_file)
+    print(f"  captured the editor window to {capture_file}: {image.width} x {image.height} pixels")
+
+
 def main() -> int:
     simdesk.reset()
     screen()
     activation()
     buttons()
     files, item = scrolling()
-    overlay(files, item, pathlib.Path(__file__).resolve().parent.parent / "build" / "demo-overlay.png")
+    editing(BUILD / "demo-editor.png")
+    overlay(files, item, BUILD / "demo-overlay.png")
     return 0
 
 

@@ -60,6 +60,7 @@ class Platform:
         }
 
     def module(self, name):
+        """A module or object whose every function records its calls."""
         platform = self
 
         class Fake:
@@ -71,6 +72,26 @@ class Platform:
 
         return Fake()
 
+    def library(self, name):
+        """A ctypes library whose functions record their calls (see ForeignFunction).
+        As with ctypes, an attribute is one shared function object, while
+        indexing makes a new one each time."""
+        platform = self
+
+        class Library:
+            def __getattr__(self, attr):
+                function = ForeignFunction(platform, f"{name}.{attr}")
+                setattr(self, attr, function)
+                return function
+
+            def __getitem__(self, attr):
+                return ForeignFunction(platform, f"{name}.{attr}")
+
+            def __repr__(self):
+                return f"<fake library {name}>"
+
+        return Library()
+
     def record(self, name, args, kwargs):
         self.calls.append((name, *args) + ((kwargs,) if kwargs else ()))
         result = self.results.get(name)
@@ -80,6 +101,34 @@ class Platform:
         return [call[0] for call in self.calls]
 
 
+class ForeignFunction:
+    """A library function as ctypes calls it: an argument given as a ctypes
+    value is logged as its value; a plain int must fit a C int unless
+    ``argtypes`` says otherwise. The result is converted by ``restype``: a C
+    int unless set (cut to 32 bits); c_void_p gives None for a null pointer."""
+
+    def __init__(self, platform, name):
+        self.platform, self.name = platform, name
+        self.restype, self.argtypes = ctypes.c_int, None
+
+    def __call__(self, *args):
+        types_ = self.argtypes or [None] * len(args)
+        if len(types_) != len(args):
+            raise TypeError(f"{self.name} takes {len(types_)} arguments ({len(args)} given)")
+        result = self.platform.record(self.name, [self.convert(a, t) for a, t in zip(args, types_)], {})
+        return None if self.restype is None else self.restype(result or 0).value
+
+    @staticmethod
+    def convert(value, argtype):
+        if isinstance(value, ctypes._SimpleCData):
+            return value.value
+        if argtype is not None:
+            return argtype(value).value
+        if isinstance(value, int) and not -(1 << 31) <= value < (1 << 31):
+            raise ctypes.ArgumentError("argument: OverflowError: int too long to convert")
+        return value
+
+
 @pytest.fixture
 def platform(monkeypatch):
     """brelvo's platform names replaced by recording fakes (and `time`, so nothing sleeps)."""
@@ -87,9 +136,11 @@ def platform(monkeypatch):
     for name in ("win32gui", "win32api", "time"):
         monkeypatch.setattr(brelvo, name, fakes.module(name))
     monkeypatch.setattr(brelvo, "win32con", WIN32CON)
-    monkeypatch.setattr(brelvo, "user32", fakes.module("user32"))
+    monkeypatch.setattr(brelvo, "user32", fakes.library("user32"))
     # ctypes is used directly, not through the module namespace.
-    monkeypatch.setattr(ctypes, "windll", types.SimpleNamespace(user32=fakes.module("windll.user32")))
+    monkeypatch.setattr(ctypes, "windll", types.SimpleNamespace(user32=fakes.library("windll.user32"),
+                                                                kernel32=fakes.library("windll.kernel32")))
+    monkeypatch.setattr(ctypes.cdll, "msvcrt", fakes.library("msvcrt"))
     return fakes
 
 

@@ -22,7 +22,7 @@ NAMESPACE = [
     "SM_XVIRTUALSCREEN", "SM_YVIRTUALSCREEN", "SM_CXVIRTUALSCREEN", "SM_CYVIRTUALSCREEN",
     "_set_dpi_aware", "_get_screen_rect",
     "_ShapeBase", "Rect", "Circle", "Point", "Overlay", "_OverlaySingleton", "get_overlay",
-    "GlobalKeyNames", "Keys", "CharacterCodes", "SpecialKeyNames",
+    "GlobalKeyNames", "Keys", "CharacterCodes", "SpecialKeyNames", "SetClipboardText",
     "Win32",
     "RollIntoView", "CheckElementPosition", "IsElementInWindow", "GetElementPositionDescription",
 ]

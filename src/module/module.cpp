@@ -78,6 +78,7 @@ int exec_module(PyObject* module) {
         define_screen_functions(d);
         define_overlay(d);
         define_key_tables(d);
+        define_clipboard(d);
         define_win32(d);
         define_element_geometry(d);
         return 0;

@@ -37,6 +37,7 @@ class Definitions {
 void define_screen_functions(const Definitions& d);
 void define_overlay(const Definitions& d);
 void define_key_tables(const Definitions& d);
+void define_clipboard(const Definitions& d);
 void define_win32(const Definitions& d);
 void define_element_geometry(const Definitions& d);
 

@@ -6,9 +6,33 @@ namespace brelvo::windows {
 
 py::Ref constant(py::Call& call, const char* name) { return call.global("win32con").attr(name); }
 
-py::Ref user32(py::Call& call) {
+namespace {
+py::Ref library(py::Call& call, const char* loader, const char* name) {
     py::Ref ctypes = py::state_value(state_of(call.module()).ctypes);
-    return ctypes.attr("windll").attr("user32");
+    return ctypes.attr(loader).attr(name);
+}
+}  // namespace
+
+py::Ref user32(py::Call& call) { return library(call, "windll", "user32"); }
+py::Ref kernel32(py::Call& call) { return library(call, "windll", "kernel32"); }
+py::Ref msvcrt(py::Call& call) { return library(call, "cdll", "msvcrt"); }
+
+py::Ref c_value(py::Call& call, const char* type, py::Ref value) {
+    py::Ref ctypes = py::state_value(state_of(call.module()).ctypes);
+    return ctypes.attr(type)({std::move(value)});
+}
+
+py::Ref pointer_function(py::Call& call, py::Borrowed library, const char* name) {
+    py::Ref ctypes = py::state_value(state_of(call.module()).ctypes);
+    // Indexing, unlike attribute access, makes a new function object each time.
+    py::Ref function = library.item(py::name(name));
+    function.set_attr("restype", ctypes.attr("c_void_p"));
+    return function;
+}
+
+py::Ref getenv(py::Call& call, const char* name) {
+    py::Ref os = py::state_value(state_of(call.module()).os);
+    return os.attr("getenv")({name});
 }
 
 std::array<py::Ref, 2> screen_to_client(py::Call& call, py::Borrowed self, py::Borrowed x, py::Borrowed y) {
@@ -19,8 +43,17 @@ py::Ref make_long(py::Call& call, py::Borrowed low, py::Borrowed high) {
     return call.global("win32api").attr("MAKELONG")({low, high});
 }
 
-py::Partial send_message(py::Call& call, py::Borrowed self, const char* message) {
-    return py::Partial({call.global("win32api").attr("SendMessage"), self.attr("hwnd"), constant(call, message)});
+py::Partial send_message(py::Call& call, py::Borrowed self, const char* message, const char* module) {
+    return py::Partial({call.global(module).attr("SendMessage"), self.attr("hwnd"), constant(call, message)});
+}
+
+py::Partial post_message(py::Call& call, py::Borrowed self, const char* message) {
+    return py::Partial({call.global("win32api").attr("PostMessage"), self.attr("hwnd"), constant(call, message)});
+}
+
+void key_event(py::Call& call, py::Borrowed code, Key direction) {
+    py::Ref keybd_event = call.global("win32api").attr("keybd_event");
+    keybd_event({code, 0, direction == Key::Up ? constant(call, "KEYEVENTF_KEYUP") : py::integer(0), 0});
 }
 
 void mouse_event(py::Call& call, const char* flag, py::Borrowed dx, py::Borrowed dy) {
