@@ -18,23 +18,23 @@ from PIL import ImageGrab
 
 import brelvo
 import simdesk
-from simdesk.apps import ButtonPanel, Editor, ScrollList
+from simdesk.apps import ButtonPanel, Editor, ItemElement, ScrollList
 
 BUILD = pathlib.Path(__file__).resolve().parent.parent / "build"
 
 
-def section(title):
+def section(title: str) -> None:
     print(f"\n== {title}")
 
 
-def describe_windows(names):
+def describe_windows(names: dict[int, str]) -> None:
     for hwnd in simdesk.z_order():
         info = simdesk.window(hwnd)
         flags = ", topmost" if info.topmost else ""
         print(f"  {names.get(hwnd, hex(hwnd)):<10} {info.state:<9} at {info.rect}{flags}")
 
 
-def screen():
+def screen() -> None:
     section("screen")
     simdesk.set_monitors([(0, 0, 1920, 1080), (-1280, 0, 1280, 1024)], scale=1.25)
     print("  primary monitor (DPI-unaware view):", brelvo._get_screen_rect(False))
@@ -43,7 +43,7 @@ def screen():
     print("  virtual screen:                     ", brelvo._get_screen_rect(True))
 
 
-def activation():
+def activation() -> None:
     section("bringing windows to the front")
     editor = simdesk.create_window((100, 100, 900, 700), title="Editor")
     notes = simdesk.create_window((-1000, 200, -400, 800), title="Notes", state="minimized")
@@ -56,7 +56,7 @@ def activation():
         describe_windows(names)
 
 
-def buttons():
+def buttons() -> None:
     section("clicking buttons")
     panel = ButtonPanel((200, 150, 700, 400), ["Open", "Save", "Close"], title="Toolbar")
     cover = simdesk.create_window((440, 180, 700, 260), title="Tooltip")
@@ -72,7 +72,7 @@ def buttons():
     print("  tooltip received", len(simdesk.messages(cover)), "messages")
 
 
-def scrolling():
+def scrolling() -> tuple[ScrollList, ItemElement]:
     section("scrolling a list item into view")
     files = ScrollList((1000, 200, 1300, 600), count=100, title="Files")
     window, item = files.element, files.item(40)
@@ -86,7 +86,7 @@ def scrolling():
     return files, item
 
 
-def overlay(files, item, screenshot):
+def overlay(files: ScrollList, item: ItemElement, screenshot: pathlib.Path) -> None:
     section("marking the clicked item on the overlay")
     box = item.BoundingRectangle
     # With the development switch set, every click first flashes a red point
@@ -104,17 +104,19 @@ def overlay(files, item, screenshot):
     screenshot.parent.mkdir(parents=True, exist_ok=True)
     image.save(screenshot)
     edge = image.getpixel((box.left - 4, (box.top + box.bottom) // 2))
+    assert isinstance(edge, tuple)  # an RGB image's pixel
     print(f"  screenshot of the display {image.size[0]}x{image.size[1]} saved to {screenshot}")
     print("  pixel on the rectangle's left edge:", edge, "(red)" if edge[0] > 200 > edge[1] else "")
     print("  the list saw:", files.events[-1])
     # Tk on X has no colour key: there the overlay is an opaque white sheet
     # under its shapes; on Windows the white is see-through.
     brelvo._OverlaySingleton.close()
+    assert ov._thread is not None  # set by start()
     ov._thread.join(5)
     print("  overlay closed:", not ov._thread.is_alive())
 
 
-def editing(capture_file):
+def editing(capture_file: pathlib.Path) -> None:
     section("typing, copying and capturing")
     editor = Editor((400, 300, 1000, 620), title="Text editor")
     window = brelvo.Win32(editor.hwnd)
@@ -134,7 +136,7 @@ def editing(capture_file):
     print(f"  captured the editor window to {capture_file}: {image.width} x {image.height} pixels")
 
 
-def main():
+def main() -> int:
     simdesk.reset()
     screen()
     activation()

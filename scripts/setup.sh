@@ -6,18 +6,19 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# A working CPython 3.12: python3.12 on PATH, else one that pyenv installed
+# (under its root as `pyenv root` reports it, or $PYENV_ROOT).
 find_python312() {
-    local candidate
-    for candidate in "$(command -v python3.12 || true)" \
-        "${PYENV_ROOT:-$HOME/.pyenv}"/versions/3.12*/bin/python3.12 \
-        /root/.pyenv/versions/3.12*/bin/python3.12 /usr/bin/python3.12 /usr/local/bin/python3.12; do
+    local candidate pyenv_root=""
+    pyenv_root="$(pyenv root 2>/dev/null || echo "${PYENV_ROOT:-}")"
+    for candidate in "$(command -v python3.12 || true)" ${pyenv_root:+"$pyenv_root"/versions/3.12*/bin/python3.12}; do
         # A pyenv shim exists on PATH even where it cannot run 3.12: try it.
         if [ -n "$candidate" ] && [ -x "$candidate" ] && "$candidate" -c 'import sys; assert sys.version_info[:2] == (3, 12)' 2>/dev/null; then
             echo "$candidate"
             return 0
         fi
     done
-    echo "error: CPython 3.12 not found (looked for python3.12 on PATH and under pyenv's versions/3.12*)" >&2
+    echo "error: no CPython 3.12 found on PATH or under pyenv; install one: 'pyenv install 3.12', or 'apt-get install python3.12-dev python3.12-venv', or on Windows the python.org 3.12 (py -3.12)" >&2
     return 1
 }
 
@@ -48,10 +49,10 @@ ensure_venv() {
         "$python" -m venv "$venv"
     fi
     "$venv/bin/python" -m pip install -q --disable-pip-version-check \
-        pillow pytest scikit-build-core cmake ninja 2>&1 | grep -v '^WARNING: Location' || true
+        pillow pytest hypothesis mypy build scikit-build-core cmake ninja 2>&1 | grep -v '^WARNING: Location' || true
     echo "== building brelvo into $venv"
     "$venv/bin/python" -m pip install -q --disable-pip-version-check --no-build-isolation \
-        --force-reinstall --no-deps "$@" "$ROOT" 2>&1 | grep -v '^WARNING: Location' || true
+        --force-reinstall --no-deps -C cmake.define.BRELVO_PROBE=ON "$@" "$ROOT" 2>&1 | grep -v '^WARNING: Location' || true
     # Found, not imported: a sanitizer build only loads with its runtime preloaded.
     "$venv/bin/python" -c 'import importlib.util, sys; sys.exit(importlib.util.find_spec("brelvo") is None)' ||
         { echo "error: brelvo did not install into $venv" >&2; return 1; }

@@ -21,5 +21,6 @@ echo "== test suite, sanitizer build"
 )
 
 ensure_venv "$ROOT/.venv" -C build-dir="$ROOT/build/release"
+[ "$#" -gt 0 ] || bash "$ROOT/scripts/checks.sh"  # not when arguments narrow the run to some tests
 echo "== test suite, release build"
 cd "$ROOT" && "$ROOT/.venv/bin/python" -m pytest -q -p no:cacheprovider "$@"

@@ -11,7 +11,6 @@ import types
 import pytest
 
 import brelvo
-import simdesk
 
 # The SDK values of the win32con names brelvo reads, independent of any host module.
 WIN32CON = types.SimpleNamespace(
@@ -145,9 +144,5 @@ def platform(monkeypatch):
     return fakes
 
 
-@pytest.fixture
-def desktop():
-    """The simulated desktop, reset before and after the test."""
-    simdesk.reset()
-    yield simdesk
-    simdesk.reset()
+# The `desktop` fixture (a fresh simulated desktop) comes from brelvo's pytest
+# plugin, python/pytest_brelvo.py.
