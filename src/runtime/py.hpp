@@ -12,15 +12,15 @@
 
 #include <array>
 #include <atomic>
-#include <cstring>
-#include <vector>
-#include <string>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace py {
 
