@@ -14,7 +14,7 @@ import pathlib
 import sys
 import time
 
-from PIL import ImageGrab
+from PIL import Image, ImageChops, ImageGrab
 
 import brelvo
 import simdesk
@@ -101,15 +101,21 @@ def overlay(files: ScrollList, item: ItemElement, screenshot: pathlib.Path) -> N
     label.start_blink(200)
     time.sleep(0.3)
     image = ImageGrab.grab()
-    screenshot.parent.mkdir(parents=True, exist_ok=True)
-    image.save(screenshot)
     edge = image.getpixel((box.left - 4, (box.top + box.bottom) // 2))
     assert isinstance(edge, tuple)  # an RGB image's pixel
-    print(f"  screenshot of the display {image.size[0]}x{image.size[1]} saved to {screenshot}")
+    print(f"  the X display shows {image.size[0]}x{image.size[1]} pixels of the overlay")
     print("  pixel on the rectangle's left edge:", edge, "(red)" if edge[0] > 200 > edge[1] else "")
     print("  the list saw:", files.events[-1])
-    # Tk on X has no colour key: there the overlay is an opaque white sheet
-    # under its shapes; on Windows the white is see-through.
+    # Tk on X has no colour key: there the overlay is an opaque sheet of its
+    # background colour under its shapes. Keying that colour out over the
+    # simulated desktop shows what Windows shows.
+    desktop = simdesk.screenshot((0, 0, image.width, image.height))
+    background = Image.new("RGB", image.size, ov.tx)
+    keyed_out = ImageChops.difference(image.convert("RGB"), background).convert("L").point(lambda v: 255 if v else 0)
+    desktop.paste(image, (0, 0), keyed_out)
+    screenshot.parent.mkdir(parents=True, exist_ok=True)
+    desktop.save(screenshot)
+    print(f"  the overlay over the desktop, its background keyed out, saved to {screenshot}")
     brelvo._OverlaySingleton.close()
     assert ov._thread is not None  # set by start()
     ov._thread.join(5)
@@ -122,7 +128,7 @@ def editing(capture_file: pathlib.Path) -> None:
     window = brelvo.Win32(editor.hwnd)
     window.activate()
     # The line break goes through the clipboard, pasted with Ctrl+V.
-    window.input("Grüße aus 世界 😀\nSecond line: naïve café ✓", delay=0.01)
+    window.input("Grüße aus Zürich 😀\nΚαλημέρα, naïve café ✓", delay=0.01)
     window.shortcut_select_all()
     window.shortcut_copy()
     simdesk.pump()

@@ -6,8 +6,6 @@ source "$(dirname "$0")/setup.sh"
 python="$ROOT/.venv/bin/python"
 cd "$ROOT"
 echo "== stubtest: stubs against the built module"
-# The allowlist names what the module does not define yet; an entry that
-# matches nothing any more is reported, so it cannot go stale.
-"$python" -m mypy.stubtest brelvo --allowlist stubs/stubtest-allowlist.txt
+"$python" -m mypy.stubtest brelvo
 echo "== mypy --strict on the demo script"
 "$python" -m mypy --strict --no-incremental demo/demo.py

@@ -157,3 +157,17 @@ def test_a_window_too_large_for_any_bitmap_is_not_shown():
         simdesk.surface(huge)
     wide = simdesk.create_window((0, 0, 16000, 100))
     assert simdesk.surface(wide, client_only=True).size == (16000 - 16, 100 - 39)
+
+
+def test_a_screenshot_shows_the_desktop_and_the_windows_in_z_order(hwnd):
+    simdesk.create_window((500, 300, 700, 400))  # on top, unpainted: white client
+    hidden = simdesk.create_window((0, 0, 300, 300), state="minimized")
+    simdesk.paint(hidden, Image.new("RGB", (284, 261), (0, 255, 0)))
+    shot = simdesk.screenshot((0, 0, 1000, 700))
+    assert shot.size == (1000, 700)
+    assert shot.getpixel((10, 10)) == simdesk.DESKTOP_COLOR  # nothing there: the minimised window is not drawn
+    assert shot.getpixel((108 + 10, 81 + 20)) == (255, 0, 0)  # the painted square at its screen place
+    assert shot.getpixel((600, 350)) == (255, 255, 255)  # the covering window's client
+    assert shot.getpixel((500, 300)) == simdesk.FRAME_COLOR
+    assert simdesk.screenshot((100, 50, 900, 650)).crop((0, 0, 400, 250)).tobytes() == \
+        simdesk.surface(hwnd).crop((0, 0, 400, 250)).tobytes()

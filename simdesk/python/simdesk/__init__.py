@@ -212,6 +212,24 @@ def surface(hwnd: int, client_only: bool = False):
     return Image.frombytes("RGB", (width, height), rgb)
 
 
+DESKTOP_COLOR = (0, 99, 140)  # the desktop behind every window
+
+
+def screenshot(rect: tuple[int, int, int, int]):
+    """What the screen shows in `rect` (left, top, right, bottom, physical
+    pixels) as a Pillow RGB image: the desktop, and every visible window that
+    is not minimised drawn over it from the bottom of the Z-order up."""
+    from PIL import Image
+
+    left, top, right, bottom = rect
+    image = Image.new("RGB", (right - left, bottom - top), DESKTOP_COLOR)
+    for hwnd in reversed(z_order()):
+        info = window(hwnd)
+        if info.visible and info.state != "minimized":
+            image.paste(surface(hwnd), (info.rect[0] - left, info.rect[1] - top))
+    return image
+
+
 def set_color_depth(bits: int) -> None:
     """The screen's colour depth (16, 24 or 32, the default): the depth of a
     bitmap made compatible with a window's DC."""
