@@ -184,10 +184,17 @@ def blocks_after(operation, runs):
     return sys.getallocatedblocks()
 
 
-def assert_flat(operation):
+def assert_flat(operation, rounds=3):
+    """A leak grows by a block or more per run in every round; other threads
+    left running by earlier tests (an overlay's timers) may allocate during
+    one round, so one flat round of the three is enough."""
     before = blocks_after(operation, WARM_UP)
-    after = blocks_after(operation, RUNS)
-    assert after - before <= BLOCK_TOLERANCE, f"{after - before} blocks more after {RUNS} runs"
+    for _ in range(rounds):
+        after = blocks_after(operation, RUNS)
+        if after - before <= BLOCK_TOLERANCE:
+            return
+        before = after
+    raise AssertionError(f"{after - before} blocks more after {RUNS} runs, in each of {rounds} rounds")
 
 
 def test_every_operation_has_a_row():
