@@ -189,12 +189,14 @@ def assert_flat(operation, rounds=3):
     left running by earlier tests (an overlay's timers) may allocate during
     one round, so one flat round of the three is enough."""
     before = blocks_after(operation, WARM_UP)
+    growth = []
     for _ in range(rounds):
         after = blocks_after(operation, RUNS)
         if after - before <= BLOCK_TOLERANCE:
             return
+        growth.append(after - before)
         before = after
-    raise AssertionError(f"{after - before} blocks more after {RUNS} runs, in each of {rounds} rounds")
+    raise AssertionError(f"{growth} blocks more after each round of {RUNS} runs")
 
 
 def test_every_operation_has_a_row():
