@@ -271,3 +271,35 @@ def test_remove_stops_a_blink_then_deletes(fake, overlay, blinking):
     stop = [("after_cancel", blink), ("itemconfigure", 1, {"state": "normal"})] if blinking else []
     assert since(fake, mark, "after_cancel", "itemconfigure", "delete") == stop + [("delete", 1), ("delete", 1)]
     assert fake.threads() == {"OverlayTk"}
+
+
+class PostingOverlay:
+    """Keeps what a handle posts instead of running it."""
+
+    def __init__(self):
+        self.posted = []
+
+    def _call(self, fn, need_result=False):
+        self.posted.append(fn)
+
+
+@pytest.mark.parametrize(
+    "operation, qualname",
+    [
+        (lambda s: s.set_color("red"), "_ShapeBase.set_color.<locals>._"),
+        (lambda s: s.set_outline_color("red"), "_ShapeBase.set_outline_color.<locals>._"),
+        (lambda s: s.set_fill_color("red"), "_ShapeBase.set_fill_color.<locals>._"),
+        (lambda s: s.set_width(2), "_ShapeBase.set_width.<locals>._"),
+        (lambda s: s.show(), "_ShapeBase.show.<locals>._"),
+        (lambda s: s.hide(), "_ShapeBase.hide.<locals>._"),
+        (lambda s: s.stop_blink(), "_ShapeBase.stop_blink.<locals>._stop"),
+        (lambda s: s.start_blink(), "_ShapeBase.start_blink.<locals>._start"),
+        (lambda s: s.flash(), "_ShapeBase.flash.<locals>._start"),
+        (lambda s: s.remove(), "_ShapeBase.stop_blink.<locals>._stop _ShapeBase.remove.<locals>.<lambda>"),
+        (lambda s: s.move_to(1, 2, 3, 4), "Rect.move_to.<locals>._"),
+    ],
+)
+def test_operations_post_work_items_named_as_their_nested_functions(operation, qualname):
+    posting = PostingOverlay()
+    operation(brelvo.Rect(posting, 1))
+    assert [fn.__qualname__ for fn in posting.posted] == qualname.split()

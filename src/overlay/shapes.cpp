@@ -16,12 +16,6 @@ py::Ref root_of(py::Borrowed self) { return self.attr("_ov").attr("_root"); }
 // `self._ov._call(fn)`: the handle's work goes through its overlay's call path.
 void post_item(py::Borrowed self, py::Borrowed fn) { post(self.attr("_ov"), fn); }
 
-// `closure` named as a nested function of the handle's method.
-py::Ref shape_closure(py::Call& call, const py::FunctionSpec& spec, const char* method, py::Args captures) {
-    std::string qualname = std::string("_ShapeBase.") + method + ".<locals>." + spec.name;
-    return closure(call, spec, qualname.c_str(), captures);
-}
-
 // --- construction ----------------------------------------------------------------
 
 py::Ref init(py::Call& call) {
@@ -64,28 +58,28 @@ py::Ref configure(py::Call& call) {
 const py::FunctionSpec configure_spec{"_", nullptr, {}, configure};
 
 // Posts `itemconfigure(_id, key=value, ...)`, the keys in the order given.
-py::Ref post_configure(py::Call& call, const char* method, std::initializer_list<const char*> keys,
+py::Ref post_configure(py::Call& call, const char* qualname, std::initializer_list<const char*> keys,
                        py::Borrowed value) {
     py::Borrowed self = call[0];
     py::Ref options = py::dict();
     for (const char* key : keys) py::set_item(options, key, value);
-    post_item(self, shape_closure(call, configure_spec, method, {self, options}));
+    post_item(self, closure(call, configure_spec, qualname, {self, options}));
     return py::none();
 }
 
-py::Ref set_color(py::Call& call) { return post_configure(call, "set_color", {"outline", "fill"}, call[1]); }
-py::Ref set_outline_color(py::Call& call) { return post_configure(call, "set_outline_color", {"outline"}, call[1]); }
-py::Ref set_fill_color(py::Call& call) { return post_configure(call, "set_fill_color", {"fill"}, call[1]); }
-py::Ref set_width(py::Call& call) { return post_configure(call, "set_width", {"width"}, call[1]); }
+py::Ref set_color(py::Call& call) { return post_configure(call, "_ShapeBase.set_color.<locals>._", {"outline", "fill"}, call[1]); }
+py::Ref set_outline_color(py::Call& call) { return post_configure(call, "_ShapeBase.set_outline_color.<locals>._", {"outline"}, call[1]); }
+py::Ref set_fill_color(py::Call& call) { return post_configure(call, "_ShapeBase.set_fill_color.<locals>._", {"fill"}, call[1]); }
+py::Ref set_width(py::Call& call) { return post_configure(call, "_ShapeBase.set_width.<locals>._", {"width"}, call[1]); }
 
 py::Ref show(py::Call& call) {
     call[0].set_attr("_visible", Py_True);
-    return post_configure(call, "show", {"state"}, py::name("normal"));
+    return post_configure(call, "_ShapeBase.show.<locals>._", {"state"}, py::name("normal"));
 }
 
 py::Ref hide(py::Call& call) {
     call[0].set_attr("_visible", Py_False);
-    return post_configure(call, "hide", {"state"}, py::name("hidden"));
+    return post_configure(call, "_ShapeBase.hide.<locals>._", {"state"}, py::name("hidden"));
 }
 
 // --- blinking, flashing, removal ---------------------------------------------------
@@ -111,7 +105,7 @@ py::Ref stop(py::Call& call) {
 const py::FunctionSpec stop_spec{"_stop", nullptr, {}, stop};
 
 py::Ref stop_blink(py::Call& call) {
-    post_item(call[0], shape_closure(call, stop_spec, "stop_blink", {call[0]}));
+    post_item(call[0], closure(call, stop_spec, "_ShapeBase.stop_blink.<locals>._stop", {call[0]}));
     return py::none();
 }
 
@@ -150,7 +144,7 @@ py::Ref blink_start(py::Call& call) {
 const py::FunctionSpec blink_start_spec{"_start", nullptr, {}, blink_start};
 
 py::Ref start_blink(py::Call& call) {
-    post_item(call[0], shape_closure(call, blink_start_spec, "start_blink", {call[0], call[1]}));
+    post_item(call[0], closure(call, blink_start_spec, "_ShapeBase.start_blink.<locals>._start", {call[0], call[1]}));
     return py::none();
 }
 
@@ -201,7 +195,7 @@ py::Ref flash(py::Call& call) {
     py::Ref interval_ms = py::Ref::steal(PyNumber_Long(product));
     py::Ref one = py::integer(1);
     if (!interval_ms.compare(one, Py_GT).truthy()) interval_ms = std::move(one);
-    post_item(self, shape_closure(call, flash_start_spec, "flash", {self, times, interval_ms, call[3], call[4]}));
+    post_item(self, closure(call, flash_start_spec, "_ShapeBase.flash.<locals>._start", {self, times, interval_ms, call[3], call[4]}));
     return py::none();
 }
 
@@ -217,7 +211,7 @@ const py::FunctionSpec delete_spec{"<lambda>", nullptr, {}, delete_item};
 py::Ref remove(py::Call& call) {
     py::Borrowed self = call[0];
     self.attr("stop_blink")();
-    post_item(self, shape_closure(call, delete_spec, "remove", {self}));
+    post_item(self, closure(call, delete_spec, "_ShapeBase.remove.<locals>.<lambda>", {self}));
     return py::none();
 }
 
