@@ -12,6 +12,7 @@
 
 #include "platform/tk.hpp"
 #include "platform/windows.hpp"
+#include "runtime/finally.hpp"
 
 namespace brelvo::overlay {
 
@@ -358,20 +359,16 @@ py::Ref tk_thread_main(py::Call& call) {
     self.set_attr("_canvas", window.canvas);
     self.set_attr("_hwnd", window.hwnd);
     py::Ref pump_cell = py::list();
-    try {
-        py::Ref work = closure(call, pump_spec, "Overlay._tk_thread_main.<locals>.pump",
-                               {self, window.root, thread, pump_cell});
-        py::append(pump_cell, work);
-        tk::after(window.root, self.attr("_queue_poll_ms"), work);
-        work.reset();
-        window.root.attr("mainloop")();
-    } catch (const py::Error&) {
-        py::Ref error = py::Ref::steal_or_null(PyErr_GetRaisedException());
-        end_run(self, thread, window, pump_cell);
-        PyErr_SetRaisedException(error.release());
-        throw;
-    }
-    end_run(self, thread, window, pump_cell);
+    py::try_finally(
+        [&] {
+            py::Ref work = closure(call, pump_spec, "Overlay._tk_thread_main.<locals>.pump",
+                                   {self, window.root, thread, pump_cell});
+            py::append(pump_cell, work);
+            tk::after(window.root, self.attr("_queue_poll_ms"), work);
+            work.reset();
+            window.root.attr("mainloop")();
+        },
+        [&] { end_run(self, thread, window, pump_cell); });
     return py::none();
 }
 

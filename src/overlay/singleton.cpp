@@ -1,6 +1,7 @@
 // The process-wide overlay: a weak reference behind a re-entrant lock, rebuilt
 // when the overlay it names has stopped; and the way `Win32` reaches it.
 #include "overlay/overlay.hpp"
+#include "runtime/finally.hpp"
 
 namespace brelvo::overlay {
 namespace {
@@ -49,15 +50,7 @@ py::Ref close(py::Call& call) {
     return with_lock(cls.attr("_lock"), [&] {
         py::Ref instance = referenced_instance(cls);
         if (instance.is_none()) return py::none();
-        try {
-            instance.attr("close")();
-        } catch (const py::Error&) {
-            py::Ref error = py::Ref::steal_or_null(PyErr_GetRaisedException());
-            cls.set_attr("_instance_ref", Py_None);
-            PyErr_SetRaisedException(error.release());
-            throw;
-        }
-        cls.set_attr("_instance_ref", Py_None);
+        py::try_finally([&] { instance.attr("close")(); }, [&] { cls.set_attr("_instance_ref", Py_None); });
         return py::none();
     });
 }
