@@ -412,13 +412,20 @@ py::Ref WindowFromPoint(PyObject* const* a, Py_ssize_t n) {
     return py::integer(desktop().window_from_point(desktop().to_physical(args.point(0))));
 }
 
-py::Ref SendMessage(PyObject* const* a, Py_ssize_t n) {
-    Args args("SendMessage", a, n, 2, 4);
+// A message handled while the caller waits: its text or buffer parameters
+// are lent to the window for the time `handle` takes.
+template <class Handle>
+py::Ref handle_now(const Args& args, Handle&& handle) {
     const Hwnd hwnd = args.hwnd(0);
     const unsigned msg = args.dword(1);
     const MessageParam wparam(args, 2);
     const MessageParam lparam(args, 3);
-    return py::integer(deliver(hwnd, {msg, wparam.value(), lparam.value()}));
+    return py::integer(handle(hwnd, {msg, wparam.value(), lparam.value()}));
+}
+
+py::Ref SendMessage(PyObject* const* a, Py_ssize_t n) {
+    return handle_now(Args("SendMessage", a, n, 2, 4),
+                      [](Hwnd hwnd, const Message& message) { return deliver(hwnd, message); });
 }
 
 py::Ref PostMessage(PyObject* const* a, Py_ssize_t n) {
@@ -473,12 +480,7 @@ py::Ref GetForegroundWindow(PyObject* const* a, Py_ssize_t n) {
 }
 
 py::Ref DefWindowProc(PyObject* const* a, Py_ssize_t n) {
-    Args args("DefWindowProc", a, n, 4, 4);
-    const Hwnd hwnd = args.hwnd(0);
-    const unsigned msg = args.dword(1);
-    const MessageParam wparam(args, 2);
-    const MessageParam lparam(args, 3);
-    return py::integer(default_proc(hwnd, {msg, wparam.value(), lparam.value()}));
+    return handle_now(Args("DefWindowProc", a, n, 4, 4), default_proc);
 }
 
 py::Ref SetForegroundWindow(PyObject* const* a, Py_ssize_t n) {
