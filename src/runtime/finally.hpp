@@ -3,6 +3,7 @@
 // clipboard, a device context.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,11 +15,13 @@ namespace py {
 // Runs `body`, then `cleanup` whether or not `body` raised. As in Python, an
 // error of the cleanup replaces the body's, which becomes its __context__;
 // otherwise the body's error propagates once the cleanup has run.
+//
+// Only errors run the cleanup: a thread ended by the interpreter at exit
+// unwinds without the GIL (see function.cpp), and must not run Python code on
+// its way out.
 template <class Body, class Cleanup>
 void try_finally(Body&& body, Cleanup&& cleanup) {
-    try {
-        body();
-    } catch (...) {
+    auto clean_up_and_rethrow = [&] {
         // Set aside while the cleanup runs Python code; null for a C++ error
         // that carries no Python exception.
         Ref pending = Ref::steal_or_null(PyErr_GetRaisedException());
@@ -31,6 +34,14 @@ void try_finally(Body&& body, Cleanup&& cleanup) {
             throw;
         }
         PyErr_SetRaisedException(pending.release());
+    };
+    try {
+        body();
+    } catch (const Error&) {
+        clean_up_and_rethrow();
+        throw;
+    } catch (const std::exception&) {
+        clean_up_and_rethrow();
         throw;
     }
     cleanup();
