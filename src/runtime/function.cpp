@@ -49,7 +49,7 @@ struct FunctionObject {
     // Fixed by the declaration, worked out once when the function is made.
     Shape shape;
     PyObject* param_names[max_params];  // interned: immortal
-    bool globals_watched;               // lookups in `globals` may be cached (see GlobalCache)
+    bool globals_watched;               // lookups in `globals` may be remembered (see namespaces.hpp)
 };
 
 FunctionObject* as_function(PyObject* self) { return reinterpret_cast<FunctionObject*>(self); }
@@ -502,79 +502,18 @@ Ref evaluate(PyObject* module, const char* expression) {
     throw Error{};
 }
 
-namespace {
-
-// Module-level names found in a module's namespace, remembered until any
-// watched namespace changes. The interpreter notifies a dict's watchers
-// before each change (and before the dict goes), so a remembered value is
-// never used after its namespace let it go: replacing `brelvo.win32api`
-// takes effect on the next lookup, as for a def. Names found in the
-// builtins are not remembered.
-struct GlobalEntry {
-    PyObject* globals = nullptr;
-    PyObject* key = nullptr;
-    PyObject* value = nullptr;  // borrowed from `globals`, valid while `version` is current
-    uint64_t version = 0;
-};
-
-class GlobalCache {
-  public:
-    // Watches `globals` of the current interpreter; false when the
-    // interpreter has no watcher to spare (lookups then stay uncached).
-    static bool watch(PyObject* globals) {
-        int id = watcher_id();
-        if (id < 0 || PyDict_Watch(id, globals) < 0) {
-            PyErr_Clear();
-            return false;
-        }
-        return true;
-    }
-    static PyObject* find(PyObject* globals, PyObject* key) {
-        const GlobalEntry& entry = entries_[slot(globals, key)];
-        return entry.globals == globals && entry.key == key && entry.version == version_ ? entry.value : nullptr;
-    }
-    static uint64_t version() { return version_; }
-    // Remembers what a lookup begun at `since` found, unless a namespace
-    // changed meanwhile (the lookup may run a key's __eq__).
-    static void remember(uint64_t since, PyObject* globals, PyObject* key, PyObject* value) {
-        if (since == version_) entries_[slot(globals, key)] = {globals, key, value, version_};
-    }
-
-  private:
-    static size_t slot(PyObject* globals, PyObject* key) {
-        return ((reinterpret_cast<size_t>(globals) ^ reinterpret_cast<size_t>(key)) >> 4) % entries_.size();
-    }
-    static int changed(PyDict_WatchEvent, PyObject*, PyObject*, PyObject*) {
-        ++version_;
-        return 0;
-    }
-    // One watcher per interpreter, by its id (never reused, unlike its address).
-    static int watcher_id() {
-        int64_t interpreter = PyInterpreterState_GetID(PyInterpreterState_Get());
-        for (const auto& [owner, id] : watchers_)
-            if (owner == interpreter) return id;
-        int id = PyDict_AddWatcher(changed);
-        if (id >= 0) watchers_.push_back({interpreter, id});
-        return id;
-    }
-
-    static inline std::array<GlobalEntry, 512> entries_;
-    static inline uint64_t version_ = 1;
-    static inline std::vector<std::pair<int64_t, int>> watchers_;
-};
-
-}  // namespace
-
 Ref Call::global(Name name) const {
     FunctionObject* fn = as_function(function_);
     PyObject* key = name.get();
+    // Names found in the module's namespace are remembered; names found in
+    // the builtins are not.
     if (fn->globals_watched)
-        if (PyObject* value = GlobalCache::find(fn->globals, key)) return Ref::borrow(value);
+        if (PyObject* value = namespaces::find(fn->globals, key)) return Ref::borrow(value);
     // Each namespace is held while searched: a key's __eq__ may clear the function.
-    const uint64_t since = GlobalCache::version();
+    const uint64_t since = namespaces::version;
     if (const Ref globals = Ref::borrow(fn->globals))
         if (Ref value = get_item(globals, key)) {
-            if (fn->globals_watched) GlobalCache::remember(since, globals, key, value);
+            if (fn->globals_watched) namespaces::remember(since, globals, key, value);
             return value;
         }
     if (const Ref builtins = Ref::borrow(fn->builtins))
@@ -656,7 +595,7 @@ Ref make_closure(PyObject* function_type, PyObject* module, const FunctionSpec& 
     fn->spec = &fspec;
     fn->module = Py_NewRef(module);
     fn->globals = Py_NewRef(PyModule_GetDict(module));
-    fn->globals_watched = GlobalCache::watch(fn->globals);
+    fn->globals_watched = namespaces::watch(fn->globals);
     fn->builtins = Py_NewRef(PyEval_GetBuiltins());
     // Names are interned, as a def's come from its code object: shared by
     // every function made from the same declaration.
