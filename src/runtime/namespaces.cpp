@@ -71,6 +71,28 @@ void remember_attr(uint64_t since, PyObject* object, PyObject* name, PyObject* v
     entry_for(dict, name) = {dict, name, value, type, type_version, version};
 }
 
+// What PyObject_GetAttr adds to an AttributeError that does not say yet
+// which attribute of which object was missing: its `name` and `obj`, which
+// tracebacks use to suggest a name.
+void name_attribute_error(PyObject* object, PyObject* name) {
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return;
+    PyObject* error = PyErr_GetRaisedException();
+    auto unset = [&](const char* attribute) {
+        PyObject* value = PyObject_GetAttrString(error, attribute);
+        bool result = value == Py_None;
+        Py_XDECREF(value);
+        return result;
+    };
+    if (PyErr_GivenExceptionMatches(error, PyExc_AttributeError) && unset("name") && unset("obj")) {
+        if (PyObject_SetAttrString(error, "name", name) < 0 || PyObject_SetAttrString(error, "obj", object) < 0) {
+            Py_DECREF(error);
+            return;
+        }
+    }
+    PyErr_Clear();
+    PyErr_SetRaisedException(error);
+}
+
 }  // namespace
 
 bool watch(PyObject* dict) {
@@ -83,9 +105,16 @@ bool watch(PyObject* dict) {
 }
 
 PyObject* get_attr(PyObject* object, PyObject* name) {
+    // Straight to the type's getattr, where PyObject_GetAttr would end up.
+    getattrofunc getattro = Py_TYPE(object)->tp_getattro;
+    if (getattro == nullptr || !PyUnicode_Check(name)) return PyObject_GetAttr(object, name);
     const uint64_t since = version;
-    PyObject* value = PyObject_GetAttr(object, name);
-    if (value) remember_attr(since, object, name, value);
+    PyObject* value = getattro(object, name);
+    if (value == nullptr) {
+        name_attribute_error(object, name);
+        return nullptr;
+    }
+    remember_attr(since, object, name, value);
     return value;
 }
 
