@@ -68,7 +68,7 @@ void remember_attr(uint64_t since, PyObject* object, PyObject* name, PyObject* v
     if (found == nullptr) PyErr_Clear();
     // Either lookup may have run Python code (a key's __eq__).
     if (found != value || since != version || type->tp_version_tag != type_version) return;
-    entry_for(dict, name) = {dict, name, value, type, type_version, version};
+    way_for(dict, name) = {dict, name, value, type, type_version, version};
 }
 
 // What PyObject_GetAttr adds to an AttributeError that does not say yet

@@ -27,12 +27,25 @@ struct Entry {
     uint64_t version = 0;
 };
 
-// Plain variables, as the names' table is: a lookup is a few loads and compares.
-inline std::array<Entry, 1024> entries;
+// Two ways per set, so that two values in use together whose keys hash
+// alike do not keep evicting each other. Plain variables, as the names'
+// table is: a lookup is a few loads and compares.
+inline std::array<Entry, 2048> entries;
 inline uint64_t version = 1;
 
-inline Entry& entry_for(PyObject* dict, PyObject* key) {
-    return entries[((reinterpret_cast<size_t>(dict) ^ reinterpret_cast<size_t>(key)) >> 4) % entries.size()];
+inline Entry* set_for(PyObject* dict, PyObject* key) {
+    constexpr int set_bits = 10;  // entries.size() / 2 sets
+    size_t hash = (reinterpret_cast<size_t>(dict) ^ reinterpret_cast<size_t>(key)) * 0x9E3779B97F4A7C15ull;
+    return &entries[(hash >> (8 * sizeof(size_t) - set_bits)) * 2];
+}
+
+// Where a value found now goes: the way that holds this key already, else
+// one that holds nothing current, else the second way.
+inline Entry& way_for(PyObject* dict, PyObject* key) {
+    Entry* set = set_for(dict, key);
+    for (int way = 0; way < 2; ++way)
+        if ((set[way].dict == dict && set[way].key == key) || set[way].version != version) return set[way];
+    return set[1];
 }
 
 // Watches `dict` for the current interpreter; false when the interpreter has
@@ -41,14 +54,16 @@ bool watch(PyObject* dict);
 
 // dict[key] as last found there, or null when not remembered.
 inline PyObject* find(PyObject* dict, PyObject* key) {
-    const Entry& entry = entry_for(dict, key);
-    return entry.dict == dict && entry.key == key && entry.version == version ? entry.value : nullptr;
+    const Entry* set = set_for(dict, key);
+    for (int way = 0; way < 2; ++way)
+        if (set[way].dict == dict && set[way].key == key && set[way].version == version) return set[way].value;
+    return nullptr;
 }
 
 // Remembers what a lookup of a watched dict begun at `since` found, unless a
 // namespace changed meanwhile (the lookup may run a key's __eq__).
 inline void remember(uint64_t since, PyObject* dict, PyObject* key, PyObject* value) {
-    if (since == version) entry_for(dict, key) = {dict, key, value, nullptr, 0, version};
+    if (since == version) way_for(dict, key) = {dict, key, value, nullptr, 0, version};
 }
 
 // `object.name` as last read, or null when not remembered. Only namespaces
@@ -59,10 +74,14 @@ inline PyObject* find_attr(PyObject* object, PyObject* name) {
     PyTypeObject* type = Py_TYPE(object);
     if (type->tp_dictoffset <= 0) return nullptr;
     PyObject* dict = *reinterpret_cast<PyObject**>(reinterpret_cast<char*>(object) + type->tp_dictoffset);
-    const Entry& entry = entry_for(dict, name);
-    bool current = entry.dict == dict && entry.key == name && entry.type == type &&
-                   entry.type_version == type->tp_version_tag && entry.version == version;
-    return current ? entry.value : nullptr;
+    const Entry* set = set_for(dict, name);
+    for (int way = 0; way < 2; ++way) {
+        const Entry& entry = set[way];
+        if (entry.dict == dict && entry.key == name && entry.type == type &&
+            entry.type_version == type->tp_version_tag && entry.version == version)
+            return entry.value;
+    }
+    return nullptr;
 }
 
 // `object.name` read as PyObject_GetAttr reads it (a new reference, or null
