@@ -24,6 +24,9 @@ struct Shape {
     int varargs = -1;       // index of *args, or -1
     int varkw = -1;         // index of **kwargs, or -1
     bool keyword_only = false;
+    // Only positional-or-keyword parameters: a call with positional arguments
+    // alone binds them in place, the defaults after them.
+    bool plain() const { return varargs < 0 && varkw < 0 && !keyword_only; }
 };
 
 // The object layout. Fields are plain pointers managed by the GC slots below,
@@ -200,13 +203,13 @@ void bind(const FunctionObject* fn, Ref* slots, PyObject* const* args, Py_ssize_
 
 }  // namespace
 
-// Lets the call entry fill a Call without making its fields public.
+// Lets the call entries make a Call without making its fields public.
 struct CallAccess {
-    static void start(Call& call, PyObject* function) {
-        call.function_ = function;
-        call.captures_ = Ref::borrow(as_function(function)->captures);
+    static Ref run(PyObject* function, PyObject* const* values) {
+        FunctionObject* fn = as_function(function);
+        Call call(function, &fn->globals, values, fn->captures);
+        return fn->spec->impl(call);
     }
-    static Ref* slots(Call& call) { return call.slots_; }
 };
 
 namespace {
@@ -231,16 +234,41 @@ class RecursionGuard {
     RecursionGuard& operator=(const RecursionGuard&) = delete;
 };
 
+// Any call: keywords, *args, **kwargs, and every error a def reports.
+Ref bind_and_run(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    Ref slots[max_params];
+    bind(as_function(self), slots, args, nargs, kwnames);
+    PyObject* values[max_params];
+    for (size_t i = 0; i < max_params; ++i) values[i] = slots[i].get();
+    return CallAccess::run(self, values);
+}
+
+// Positional arguments only, as most calls are: the caller's own array is
+// the bound values when it fills every parameter; otherwise the defaults
+// follow the arguments. Anything else, or too few, binds as any call.
+Ref run_positional(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
+    FunctionObject* fn = as_function(self);
+    const Py_ssize_t positional = static_cast<Py_ssize_t>(fn->shape.positional);
+    if (nargs == positional) return CallAccess::run(self, args);
+    // Held while the call runs, as every field read across Python code.
+    const Ref defaults = Ref::borrow(fn->defaults);
+    Py_ssize_t first_default = positional - (defaults ? PyTuple_GET_SIZE(defaults.get()) : 0);
+    if (nargs > positional || nargs < first_default) return bind_and_run(self, args, nargs, nullptr);
+    PyObject* values[max_params];
+    for (Py_ssize_t i = 0; i < nargs; ++i) values[i] = args[i];
+    for (Py_ssize_t i = nargs; i < positional; ++i) values[i] = PyTuple_GET_ITEM(defaults.get(), i - first_default);
+    return CallAccess::run(self, values);
+}
+
 // C++ exceptions stop here: the interpreter sees a null return with an error set.
 PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     FunctionObject* fn = as_function(self);
     try {
         if (fn->globals == nullptr) raise_cleared(fn);
         RecursionGuard guard;
-        Call call;
-        CallAccess::start(call, self);
-        bind(fn, CallAccess::slots(call), args, PyVectorcall_NARGS(nargsf), kwnames);
-        return fn->spec->impl(call).release();
+        Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
+        if (kwnames == nullptr && fn->shape.plain()) return run_positional(self, args, nargs).release();
+        return bind_and_run(self, args, nargs, kwnames).release();
     } catch (const Error&) {
         return nullptr;
     } catch (const std::bad_alloc&) {
@@ -502,14 +530,11 @@ Ref evaluate(PyObject* module, const char* expression) {
     throw Error{};
 }
 
-Ref Call::global(Name name) const {
+Ref Call::find_global(PyObject* key) const {
     FunctionObject* fn = as_function(function_);
-    PyObject* key = name.get();
-    // Names found in the module's namespace are remembered; names found in
-    // the builtins are not.
-    if (fn->globals_watched)
-        if (PyObject* value = namespaces::find(fn->globals, key)) return Ref::borrow(value);
-    // Each namespace is held while searched: a key's __eq__ may clear the function.
+    // Each namespace is held while searched: a key's __eq__ may clear the
+    // function. Names found in the module's namespace are remembered; names
+    // found in the builtins are not.
     const uint64_t since = namespaces::version;
     if (const Ref globals = Ref::borrow(fn->globals))
         if (Ref value = get_item(globals, key)) {
