@@ -434,7 +434,7 @@ inline Ref invoke(PyObject* callable, PyObject* const* leading, size_t leading_c
     if (leading_count + args.size() > max_args) raise(PyExc_SystemError, "calls take at most 16 arguments");
     // values[0] is free for the callee: a bound method puts its self there
     // instead of copying the arguments (PY_VECTORCALL_ARGUMENTS_OFFSET).
-    PyObject* values[1 + max_args] = {};
+    PyObject* values[1 + max_args];
     PyObject* names[max_args];
     size_t count = 0, keywords = 0;
     PyObject** next = values + 1;
@@ -453,7 +453,11 @@ inline Ref invoke(PyObject* callable, PyObject* const* leading, size_t leading_c
         for (size_t i = 0; i < keywords; ++i) PyTuple_SET_ITEM(kwnames.get(), i, Py_NewRef(names[i]));
     }
     size_t positional = (count - keywords) | PY_VECTORCALL_ARGUMENTS_OFFSET;
-    return Ref::steal(PyObject_Vectorcall(callable, next, positional, kwnames.get()));
+    // Straight to the callee's vectorcall where it has one, as the
+    // interpreter's own calls go; the rest through the tp_call protocol.
+    vectorcallfunc vectorcall = PyVectorcall_Function(callable);
+    return Ref::steal(vectorcall ? vectorcall(callable, next, positional, kwnames.get())
+                                 : PyObject_Vectorcall(callable, next, positional, kwnames.get()));
 }
 
 // A method of an object, looked up as the interpreter looks up a method it is
