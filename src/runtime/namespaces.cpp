@@ -55,22 +55,6 @@ bool on_type(PyTypeObject* type, PyObject* name) {
     return false;
 }
 
-// Remembers `value`, just read as `object.name` by a read begun at `since`,
-// when the read will find it in the object's dict for as long as neither the
-// dict nor the type changes.
-void remember_attr(uint64_t since, PyObject* object, PyObject* name, PyObject* value) {
-    PyTypeObject* type = Py_TYPE(object);
-    if (!attributes_are_items(type) || !PyUnicode_CheckExact(name) || dunder(name)) return;
-    PyObject* dict = *reinterpret_cast<PyObject**>(reinterpret_cast<char*>(object) + type->tp_dictoffset);
-    unsigned int type_version = type->tp_version_tag;
-    if (dict == nullptr || type_version == 0 || !watch(dict) || on_type(type, name)) return;
-    PyObject* found = PyDict_GetItemWithError(dict, name);
-    if (found == nullptr) PyErr_Clear();
-    // Either lookup may have run Python code (a key's __eq__).
-    if (found != value || since != version || type->tp_version_tag != type_version) return;
-    way_for(dict, name) = {dict, name, value, type, type_version, version};
-}
-
 // What PyObject_GetAttr adds to an AttributeError that does not say yet
 // which attribute of which object was missing: its `name` and `obj`, which
 // tracebacks use to suggest a name.
@@ -102,6 +86,19 @@ bool watch(PyObject* dict) {
         return false;
     }
     return true;
+}
+
+void remember_dict_attr(uint64_t since, PyObject* object, PyObject* name, PyObject* value) {
+    PyTypeObject* type = Py_TYPE(object);
+    if (!attributes_are_items(type) || !PyUnicode_CheckExact(name) || dunder(name)) return;
+    PyObject* dict = *reinterpret_cast<PyObject**>(reinterpret_cast<char*>(object) + type->tp_dictoffset);
+    unsigned int type_version = type->tp_version_tag;
+    if (dict == nullptr || type_version == 0 || !watch(dict) || on_type(type, name)) return;
+    PyObject* found = PyDict_GetItemWithError(dict, name);
+    if (found == nullptr) PyErr_Clear();
+    // Either lookup may have run Python code (a key's __eq__).
+    if (found != value || since != version || type->tp_version_tag != type_version) return;
+    way_for(dict, name) = {dict, name, value, type, type_version, version};
 }
 
 PyObject* get_attr(PyObject* object, PyObject* name) {

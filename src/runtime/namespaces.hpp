@@ -84,10 +84,20 @@ inline PyObject* find_attr(PyObject* object, PyObject* name) {
     return nullptr;
 }
 
-// `object.name` read as PyObject_GetAttr reads it (a new reference, or null
-// with the error set), and remembered when `object` is an exact module or of
-// an immutable type with the generic getattr and an instance dict, and the
+// Remembers `value`, just read as `object.name` by a read begun at `since`,
+// when the read will find it in the object's dict for as long as neither the
+// dict nor the type changes: when `object` is an exact module or of an
+// immutable type with the generic getattr and an instance dict, and the
 // name is no dunder and is found on no class of its type.
+void remember_dict_attr(uint64_t since, PyObject* object, PyObject* name, PyObject* value);
+inline void remember_attr(uint64_t since, PyObject* object, PyObject* name, PyObject* value) {
+    // Most objects read have no instance dict at a fixed offset (instances of
+    // Python classes keep theirs apart): nothing to remember.
+    if (Py_TYPE(object)->tp_dictoffset > 0) remember_dict_attr(since, object, name, value);
+}
+
+// `object.name` read as PyObject_GetAttr reads it (a new reference, or null
+// with the error set), and remembered where it can be.
 PyObject* get_attr(PyObject* object, PyObject* name);
 
 }  // namespace py::namespaces

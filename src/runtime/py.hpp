@@ -51,9 +51,8 @@ inline int check(int result) {
 // process. Asking the interpreter costs a call, so it is asked only once an
 // interpreter has begun to exit (see `make_function_type`).
 inline std::atomic<bool> exit_begun{false};
-inline bool holds_objects() {
-    return !exit_begun.load(std::memory_order_relaxed) || !_Py_IsFinalizing() || PyGILState_Check();
-}
+inline bool holds_objects_at_exit() { return !_Py_IsFinalizing() || PyGILState_Check(); }
+inline bool holds_objects() { return !exit_begun.load(std::memory_order_relaxed) || holds_objects_at_exit(); }
 
 class Ref;
 class Borrowed;
@@ -161,20 +160,30 @@ inline PyObject* Name::add_literal() const {
 }
 
 // Other text: its address may later hold other text, so a cached entry
-// counts only when its content matches, and a miss replaces it.
+// counts only when its content matches, and a miss replaces it. Two ways
+// per set, the one used last first: texts used together stay found, instead
+// of evicting each other by the chance of their addresses (and being
+// interned again at every use).
 inline PyObject* Name::find_text() const {
     struct Entry {
         const char* address = nullptr;
         const char* text = nullptr;  // the interned string's own, immortal
         PyObject* name = nullptr;
     };
-    static std::array<Entry, 256> cache;
-    Entry& entry = cache[(reinterpret_cast<size_t>(text_) >> 3) % cache.size()];
-    if (entry.address == text_ && std::strcmp(entry.text, text_) == 0) return entry.name;
+    constexpr int set_bits = 8;
+    static std::array<Entry, 2 << set_bits> cache;
+    size_t set = (reinterpret_cast<size_t>(text_) * 0x9E3779B97F4A7C15ull) >> (8 * sizeof(size_t) - set_bits);
+    Entry* ways = &cache[2 * set];
+    for (int way = 0; way < 2; ++way)
+        if (ways[way].address == text_ && std::strcmp(ways[way].text, text_) == 0) {
+            if (way == 1) std::swap(ways[0], ways[1]);
+            return ways[0].name;
+        }
     PyObject* interned = check(PyUnicode_InternFromString(text_));
     const char* own_text = PyUnicode_AsUTF8(interned);
     if (own_text == nullptr) throw Error{};
-    entry = {text_, own_text, interned};
+    ways[1] = ways[0];
+    ways[0] = {text_, own_text, interned};
     return interned;
 }
 
@@ -237,7 +246,13 @@ class Ref : public Api<Ref> {
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     ~Ref() {
-        if (p_ && holds_objects()) Py_DECREF(p_);
+        // The common case inline, the question to the interpreter apart.
+        if (p_ == nullptr) return;
+        if (!exit_begun.load(std::memory_order_relaxed)) [[likely]] {
+            Py_DECREF(p_);
+        } else {
+            release_at_exit(p_);
+        }
     }
 
     // Takes over a new reference returned by the C API; null means a Python error.
@@ -258,6 +273,9 @@ class Ref : public Api<Ref> {
 
   private:
     explicit Ref(PyObject* p) : p_(p) {}
+    static void release_at_exit(PyObject* p) {
+        if (holds_objects_at_exit()) Py_DECREF(p);
+    }
     PyObject* p_ = nullptr;
 };
 
@@ -466,10 +484,20 @@ inline Ref invoke(PyObject* callable, PyObject* const* leading, size_t leading_c
 class Method {
   public:
     Method(PyObject* self, PyObject* name) {
+        // A namespace's function is an item of its dict, remembered as any
+        // attribute it reads is.
+        if (PyObject* remembered = namespaces::find_attr(self, name)) {
+            callable_ = Ref::borrow(remembered);
+            return;
+        }
+        const uint64_t since = namespaces::version;
         PyObject* found = nullptr;
         bool unbound = _PyObject_GetMethod(self, name, &found) == 1;
         callable_ = Ref::steal(found);
-        if (unbound) self_ = Ref::borrow(self);
+        if (unbound)
+            self_ = Ref::borrow(self);
+        else
+            namespaces::remember_attr(since, self, name, found);
     }
     Ref operator()(Args args = {}) const {
         PyObject* self = self_.get();
