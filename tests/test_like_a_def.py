@@ -210,3 +210,29 @@ def test_a_click_reads_its_arguments_in_pythons_order(monkeypatch):
     assert logs[0][3:10] == ["win32api.SendMessage", "self.hwnd", "win32con.WM_LBUTTONDOWN", "win32con.MK_LBUTTON",
                              "win32api.MAKELONG", "win32api.MAKELONG()", "win32api.SendMessage()"]
 
+
+
+def test_a_work_item_cleared_by_the_collector_is_safe_to_touch():
+    lines = run_child("""
+        import ctypes, brelvo
+
+        get_slot = ctypes.pythonapi.PyType_GetSlot
+        get_slot.restype, get_slot.argtypes = ctypes.c_void_p, [ctypes.py_object, ctypes.c_int]
+
+        class Posting:
+            def _call(self, fn, need_result=False):
+                self.posted = fn
+
+        posting = Posting()
+        brelvo.Rect(posting, 1).hide()
+        item = posting.posted
+        tp_clear = 51
+        ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object)(get_slot(type(item), tp_clear))(item)
+        print(item.__name__, item.__qualname__, item.__module__, repr(item).split(" at ")[0])
+        try:
+            item()
+        except RuntimeError as error:
+            print(error)
+    """)
+    assert lines == ["_ _ShapeBase.hide.<locals>._ None <function _ShapeBase.hide.<locals>._",
+                     "_() was cleared by the garbage collector"]

@@ -303,3 +303,40 @@ def test_operations_post_work_items_named_as_their_nested_functions(operation, q
     posting = PostingOverlay()
     operation(brelvo.Rect(posting, 1))
     assert [fn.__qualname__ for fn in posting.posted] == qualname.split()
+
+
+def nested_def(qualname):
+    """A def of the module nested as the work item is, the oracle of what it shows."""
+    def _():
+        pass
+    _.__name__ = qualname.rpartition(".")[2]
+    _.__qualname__, _.__module__ = qualname, "brelvo"
+    _.__code__ = _.__code__.replace(co_name=_.__name__, co_qualname=qualname)
+    return _
+
+
+def outcome(action):
+    try:
+        return action()
+    except TypeError as error:
+        return str(error)
+
+
+@pytest.mark.parametrize("make, operation", [
+    (lambda ov: brelvo.Rect(ov, 1), lambda s: s.hide()),
+    (lambda ov: brelvo.Rect(ov, 1), lambda s: s.move_to(1, 2, 3, 4)),
+    (lambda ov: brelvo.Circle(ov, 1, 5, 5, 2), lambda s: s.move_to(1, 2)),
+    (lambda ov: brelvo.Point(ov, 1, 5, 5, 2), lambda s: s.move_to(1, 2)),
+    (lambda ov: brelvo.Rect(ov, 1), lambda s: s.remove()),
+], ids=["hide", "rect-move", "circle-move", "point-move", "remove"])
+def test_work_items_show_and_take_arguments_as_their_nested_defs(make, operation):
+    posting = PostingOverlay()
+    operation(make(posting))
+    for item in posting.posted:
+        oracle = nested_def(item.__qualname__)
+        seen = []
+        for fn in (item, oracle):
+            seen.append((fn.__name__, fn.__qualname__, fn.__module__, repr(fn).split(" at ")[0], callable(fn),
+                         outcome(lambda: fn(1)), outcome(lambda: fn(1, 2)), outcome(lambda: fn(x=1)),
+                         outcome(lambda: fn(1, x=1))))
+        assert seen[0] == seen[1]

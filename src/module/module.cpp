@@ -7,8 +7,9 @@
 namespace brelvo {
 namespace {
 
-void create_function_type(PyObject* module) {
+void create_function_types(PyObject* module) {
     state_of(module).function_type = py::make_function_type(module).release();
+    state_of(module).nested_type = py::make_nested_type(module).release();
 }
 
 // `import name`, bound under `as_name`.
@@ -68,7 +69,7 @@ void define_constants(const Definitions& d) {
 int exec_module(PyObject* module) {
     const Definitions d(module);
     try {
-        create_function_type(module);
+        create_function_types(module);
         import_library_modules(d);
         import_image(d);
         import_typing_forms(d);
@@ -96,6 +97,7 @@ int exec_module(PyObject* module) {
 int traverse(PyObject* module, visitproc visit, void* arg) {
     ModuleState& state = state_of(module);
     Py_VISIT(state.function_type);
+    Py_VISIT(state.nested_type);
     Py_VISIT(state.os);
     Py_VISIT(state.ctypes);
     return 0;
@@ -104,6 +106,7 @@ int traverse(PyObject* module, visitproc visit, void* arg) {
 int clear(PyObject* module) {
     ModuleState& state = state_of(module);
     Py_CLEAR(state.function_type);
+    Py_CLEAR(state.nested_type);
     Py_CLEAR(state.os);
     Py_CLEAR(state.ctypes);
     return 0;

@@ -8,6 +8,7 @@ namespace brelvo {
 
 struct ModuleState {
     PyObject* function_type;  // type of every function and method the module defines
+    PyObject* nested_type;    // type of the nested functions its calls make (py::make_nested)
     PyObject* os;             // used directly, not through the namespace
     PyObject* ctypes;         // likewise
 };

@@ -16,6 +16,13 @@ py::Ref root_of(py::Borrowed self) { return self.attr("_ov").attr("_root"); }
 // `self._ov._call(fn)`: the handle's work goes through its overlay's call path.
 void post_item(py::Borrowed self, py::Borrowed fn) { post(self.attr("_ov"), fn); }
 
+// A function nested in the running call (a work item, a timer's callback),
+// closing over `captures`.
+py::Ref nested(py::Call& call, const py::FunctionSpec& spec, py::Name qualname, py::Args captures) {
+    py::Ref nested_type = py::state_value(state_of(call.module()).nested_type);
+    return py::make_nested(nested_type, call, spec, qualname, captures);
+}
+
 // --- construction ----------------------------------------------------------------
 
 py::Ref init(py::Call& call) {
@@ -48,38 +55,56 @@ py::Ref init_round(py::Call& call) {
 
 // --- item options ----------------------------------------------------------------
 
+// The options an operation configures, in this order, all to the one value.
+constexpr py::Name color_options[] = {"outline", "fill"};
+constexpr py::Name outline_option[] = {"outline"};
+constexpr py::Name fill_option[] = {"fill"};
+constexpr py::Name width_option[] = {"width"};
+constexpr py::Name state_option[] = {"state"};
+
+// The work item: `itemconfigure(_id, key=value, ...)`.
+template <const auto& keys>
 py::Ref configure(py::Call& call) {
-    py::Borrowed self = call.captured(0);
+    py::Borrowed self = call.captured(0), value = call.captured(1);
     py::Ref canvas = canvas_of(self);
-    tk::configure_item(canvas, self.attr("_id"), call.captured(1));
-    return py::none();
-}
-
-const py::FunctionSpec configure_spec{"_", nullptr, {}, configure};
-
-// Posts `itemconfigure(_id, key=value, ...)`, the keys in the order given.
-py::Ref post_configure(py::Call& call, const char* qualname, std::initializer_list<const char*> keys,
-                       py::Borrowed value) {
-    py::Borrowed self = call[0];
+    py::Ref item = self.attr("_id");
     py::Ref options = py::dict();
-    for (const char* key : keys) py::set_item(options, key, value);
-    post_item(self, closure(call, configure_spec, qualname, {self, options}));
+    for (py::Name key : keys) py::set_item(options, key, value);
+    tk::configure_item(canvas, item, options);
     return py::none();
 }
 
-py::Ref set_color(py::Call& call) { return post_configure(call, "_ShapeBase.set_color.<locals>._", {"outline", "fill"}, call[1]); }
-py::Ref set_outline_color(py::Call& call) { return post_configure(call, "_ShapeBase.set_outline_color.<locals>._", {"outline"}, call[1]); }
-py::Ref set_fill_color(py::Call& call) { return post_configure(call, "_ShapeBase.set_fill_color.<locals>._", {"fill"}, call[1]); }
-py::Ref set_width(py::Call& call) { return post_configure(call, "_ShapeBase.set_width.<locals>._", {"width"}, call[1]); }
+template <const auto& keys>
+const py::FunctionSpec configure_spec{"_", nullptr, {}, configure<keys>};
+
+template <const auto& keys>
+py::Ref post_configure(py::Call& call, py::Name qualname, py::Borrowed value) {
+    py::Borrowed self = call[0];
+    post_item(self, nested(call, configure_spec<keys>, qualname, {self, value}));
+    return py::none();
+}
+
+py::Ref set_color(py::Call& call) {
+    return post_configure<color_options>(call, "_ShapeBase.set_color.<locals>._", call[1]);
+}
+py::Ref set_outline_color(py::Call& call) {
+    return post_configure<outline_option>(call, "_ShapeBase.set_outline_color.<locals>._", call[1]);
+}
+py::Ref set_fill_color(py::Call& call) {
+    return post_configure<fill_option>(call, "_ShapeBase.set_fill_color.<locals>._", call[1]);
+}
+py::Ref set_width(py::Call& call) {
+    return post_configure<width_option>(call, "_ShapeBase.set_width.<locals>._", call[1]);
+}
 
 py::Ref show(py::Call& call) {
     call[0].set_attr("_visible", Py_True);
-    return post_configure(call, "_ShapeBase.show.<locals>._", {"state"}, py::name("normal"));
+    return post_configure<state_option>(call, "_ShapeBase.show.<locals>._", py::name("normal"));
 }
 
 py::Ref hide(py::Call& call) {
     call[0].set_attr("_visible", Py_False);
-    return post_configure(call, "_ShapeBase.hide.<locals>._", {"state"}, py::name("hidden"));
+    return post_configure<state_option>(call, "_ShapeBase.hide.<locals>._", py::name("hidden"));
 }
 
 // --- blinking, flashing, removal ---------------------------------------------------
@@ -105,7 +130,7 @@ py::Ref stop(py::Call& call) {
 const py::FunctionSpec stop_spec{"_stop", nullptr, {}, stop};
 
 py::Ref stop_blink(py::Call& call) {
-    post_item(call[0], closure(call, stop_spec, "_ShapeBase.stop_blink.<locals>._stop", {call[0]}));
+    post_item(call[0], nested(call, stop_spec, "_ShapeBase.stop_blink.<locals>._stop", {call[0]}));
     return py::none();
 }
 
@@ -134,7 +159,7 @@ py::Ref blink_start(py::Call& call) {
     py::Borrowed self = call.captured(0), interval_ms = call.captured(1);
     stop_steps(call, self);
     py::Ref cell = py::list();
-    py::Ref tick = closure(call, blink_tick_spec, "_ShapeBase.start_blink.<locals>._start.<locals>._tick",
+    py::Ref tick = nested(call, blink_tick_spec, "_ShapeBase.start_blink.<locals>._start.<locals>._tick",
                            {cell, self, interval_ms});
     py::append(cell, tick);
     self.set_attr("_blink_job", tk::after(root_of(self), interval_ms, tick));
@@ -144,7 +169,7 @@ py::Ref blink_start(py::Call& call) {
 const py::FunctionSpec blink_start_spec{"_start", nullptr, {}, blink_start};
 
 py::Ref start_blink(py::Call& call) {
-    post_item(call[0], closure(call, blink_start_spec, "_ShapeBase.start_blink.<locals>._start", {call[0], call[1]}));
+    post_item(call[0], nested(call, blink_start_spec, "_ShapeBase.start_blink.<locals>._start", {call[0], call[1]}));
     return py::none();
 }
 
@@ -178,7 +203,7 @@ py::Ref flash_start(py::Call& call) {
     stop_steps(call, self);
     py::Ref remaining = py::Ref::steal(PyNumber_Long(times));
     py::Ref cell = py::list();
-    py::Ref tick = closure(call, flash_tick_spec, "_ShapeBase.flash.<locals>._start.<locals>._tick",
+    py::Ref tick = nested(call, flash_tick_spec, "_ShapeBase.flash.<locals>._start.<locals>._tick",
                            {cell, self, interval_ms, call.captured(3), call.captured(4)});
     py::append(cell, tick);
     py::append(cell, remaining);
@@ -195,7 +220,7 @@ py::Ref flash(py::Call& call) {
     py::Ref interval_ms = py::Ref::steal(PyNumber_Long(product));
     py::Ref one = py::integer(1);
     if (!interval_ms.compare(one, Py_GT).truthy()) interval_ms = std::move(one);
-    post_item(self, closure(call, flash_start_spec, "_ShapeBase.flash.<locals>._start", {self, times, interval_ms, call[3], call[4]}));
+    post_item(self, nested(call, flash_start_spec, "_ShapeBase.flash.<locals>._start", {self, times, interval_ms, call[3], call[4]}));
     return py::none();
 }
 
@@ -211,7 +236,7 @@ const py::FunctionSpec delete_spec{"<lambda>", nullptr, {}, delete_item};
 py::Ref remove(py::Call& call) {
     py::Borrowed self = call[0];
     self.attr("stop_blink")();
-    post_item(self, closure(call, delete_spec, "_ShapeBase.remove.<locals>.<lambda>", {self}));
+    post_item(self, nested(call, delete_spec, "_ShapeBase.remove.<locals>.<lambda>", {self}));
     return py::none();
 }
 
@@ -235,7 +260,7 @@ const py::FunctionSpec move_rect_spec{"_", nullptr, {}, move_rect};
 
 py::Ref rect_move_to(py::Call& call) {
     py::Borrowed self = call[0];
-    post_item(self, closure(call, move_rect_spec, "Rect.move_to.<locals>._", {self, call[1], call[2], call[3], call[4]}));
+    post_item(self, nested(call, move_rect_spec, "Rect.move_to.<locals>._", {self, call[1], call[2], call[3], call[4]}));
     return py::none();
 }
 
@@ -261,8 +286,9 @@ py::Ref round_move_to(py::Call& call) {
     py::Borrowed self = call[0];
     self.set_attr(centre.x, call[1]);
     self.set_attr(centre.y, call[2]);
-    const char* qualname = &centre == &circle_centre ? "Circle.move_to.<locals>._" : "Point.move_to.<locals>._";
-    post_item(self, closure(call, move_round_spec, qualname, {self, call[1], call[2]}));
+    py::Name qualname =
+        &centre == &circle_centre ? py::Name("Circle.move_to.<locals>._") : py::Name("Point.move_to.<locals>._");
+    post_item(self, nested(call, move_round_spec, qualname, {self, call[1], call[2]}));
     return py::none();
 }
 

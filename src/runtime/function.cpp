@@ -205,11 +205,20 @@ void bind(const FunctionObject* fn, Ref* slots, PyObject* const* args, Py_ssize_
 
 // Lets the call entries make a Call without making its fields public.
 struct CallAccess {
+    // Runs `function` on `values`, its bound arguments.
     static Ref run(PyObject* function, PyObject* const* values) {
         FunctionObject* fn = as_function(function);
-        Call call(function, &fn->globals, values, fn->captures);
+        const Ref captures = Ref::borrow(fn->captures);
+        PyObject* const* captured = captures ? &PyTuple_GET_ITEM(captures.get(), 0) : nullptr;
+        Call call(function, &fn->globals, values, captured);
         return fn->spec->impl(call);
     }
+    // Runs `impl` as a function nested in `function`, on values it captured.
+    static Ref run_nested(PyObject* function, Impl impl, PyObject* const* captured) {
+        Call call(function, &as_function(function)->globals, nullptr, captured);
+        return impl(call);
+    }
+    static PyObject* function(const Call& call) { return call.function_; }
 };
 
 namespace {
@@ -260,30 +269,38 @@ Ref run_positional(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
     return CallAccess::run(self, values);
 }
 
-// C++ exceptions stop here: the interpreter sees a null return with an error set.
-PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
-    FunctionObject* fn = as_function(self);
+// C++ exceptions stop here: the interpreter sees a null return with an error
+// set. `qualname` names the function in the error of a C++ failure.
+template <class Body>
+PyObject* entry(PyObject* const& qualname, Body&& body) {
     try {
-        if (fn->globals == nullptr) raise_cleared(fn);
-        RecursionGuard guard;
-        Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
-        if (kwnames == nullptr && fn->shape.plain()) return run_positional(self, args, nargs).release();
-        return bind_and_run(self, args, nargs, kwnames).release();
+        return body().release();
     } catch (const Error&) {
         return nullptr;
     } catch (const std::bad_alloc&) {
         return PyErr_NoMemory();
     } catch (const std::exception& error) {
-        PyErr_Format(PyExc_SystemError, "%U() failed in C++: %s", fn->qualname, error.what());
+        PyErr_Format(PyExc_SystemError, "%U() failed in C++: %s", qualname, error.what());
         return nullptr;
 #ifdef BRELVO_FORCED_UNWIND
     } catch (abi::__forced_unwind&) {
         throw;  // the thread is being ended (see ~Ref): it must go on unwinding
 #endif
     } catch (...) {
-        PyErr_Format(PyExc_SystemError, "%U() failed in C++", fn->qualname);
+        PyErr_Format(PyExc_SystemError, "%U() failed in C++", qualname);
         return nullptr;
     }
+}
+
+PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+    FunctionObject* fn = as_function(self);
+    return entry(fn->qualname, [&] {
+        if (fn->globals == nullptr) raise_cleared(fn);
+        RecursionGuard guard;
+        Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
+        if (kwnames == nullptr && fn->shape.plain()) return run_positional(self, args, nargs);
+        return bind_and_run(self, args, nargs, kwnames);
+    });
 }
 
 // --- the type's slots --------------------------------------------------------
@@ -552,10 +569,6 @@ PyObject* Call::module() const {
     return fn->module;
 }
 
-Borrowed Call::captured(size_t index) const {
-    return Borrowed(PyTuple_GET_ITEM(captures_.get(), static_cast<Py_ssize_t>(index)));
-}
-
 Ref state_value(PyObject* value) {
     if (value == nullptr) raise(PyExc_RuntimeError, "the module was cleared by the garbage collector");
     return Ref::borrow(value);
@@ -640,6 +653,151 @@ Ref make_closure(PyObject* function_type, PyObject* module, const FunctionSpec& 
 
 Ref make_function(PyObject* function_type, PyObject* module, const FunctionSpec& fspec, const char* qualname) {
     return make_closure(function_type, module, fspec, qualname, Ref());
+}
+
+// --- nested functions made at every call --------------------------------------
+
+namespace {
+
+// Its captured values follow the fixed fields, as a tuple's items follow its
+// header: one allocation per nested function.
+struct NestedObject {
+    PyObject_VAR_HEAD
+    vectorcallfunc vectorcall;
+    const FunctionSpec* spec;
+    PyObject* function;  // the parent, for its module and namespace; null once cleared
+    PyObject* qualname;  // interned: immortal
+};
+constexpr Py_ssize_t max_captures = 8;
+
+NestedObject* as_nested(PyObject* self) { return reinterpret_cast<NestedObject*>(self); }
+PyObject** captures_of(PyObject* self) {
+    return reinterpret_cast<PyObject**>(reinterpret_cast<char*>(self) + sizeof(NestedObject));
+}
+
+// What a def without parameters says when given arguments; keywords first, as
+// the interpreter binds them first.
+void take_no_arguments(PyObject* qualname, Py_ssize_t nargs, PyObject* kwnames) {
+    if (kwnames && PyTuple_GET_SIZE(kwnames) > 0) {
+        PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'", qualname,
+                     PyTuple_GET_ITEM(kwnames, 0));
+        throw Error{};
+    }
+    if (nargs > 0) {
+        PyErr_Format(PyExc_TypeError, "%U() takes 0 positional arguments but %zd %s given", qualname, nargs,
+                     nargs == 1 ? "was" : "were");
+        throw Error{};
+    }
+}
+
+PyObject* call_nested(PyObject* self, PyObject* const*, size_t nargsf, PyObject* kwnames) {
+    NestedObject* nested = as_nested(self);
+    return entry(nested->qualname, [&] {
+        take_no_arguments(nested->qualname, PyVectorcall_NARGS(nargsf), kwnames);
+        // Held while the call runs: the collector may clear the object meanwhile.
+        const Ref function = Ref::borrow(nested->function);
+        if (!function || as_function(function)->globals == nullptr) {
+            PyErr_Format(PyExc_RuntimeError, "%s() was cleared by the garbage collector", nested->spec->name);
+            throw Error{};
+        }
+        Py_ssize_t count = Py_SIZE(self);
+        Ref held[max_captures];
+        PyObject* captured[max_captures];
+        for (Py_ssize_t i = 0; i < count; ++i) captured[i] = (held[i] = Ref::borrow(captures_of(self)[i])).get();
+        RecursionGuard guard;
+        return CallAccess::run_nested(function, nested->spec->impl, captured);
+    });
+}
+
+int nested_traverse(PyObject* self, visitproc visit, void* arg) {
+    Py_VISIT(Py_TYPE(self));
+    Py_VISIT(as_nested(self)->function);
+    for (Py_ssize_t i = 0; i < Py_SIZE(self); ++i) Py_VISIT(captures_of(self)[i]);
+    return 0;
+}
+
+int nested_clear(PyObject* self) {
+    Py_CLEAR(as_nested(self)->function);
+    for (Py_ssize_t i = 0; i < Py_SIZE(self); ++i) Py_CLEAR(captures_of(self)[i]);
+    return 0;
+}
+
+void nested_dealloc(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    PyObject_GC_UnTrack(self);
+    nested_clear(self);
+    type->tp_free(self);
+    Py_DECREF(type);
+}
+
+PyObject* nested_repr(PyObject* self) {
+    return PyUnicode_FromFormat("<function %U at %p>", as_nested(self)->qualname, self);
+}
+
+PyObject* nested_name(PyObject* self, void*) {
+    try {
+        return Py_NewRef(name(as_nested(self)->spec->name));
+    } catch (const Error&) {
+        return nullptr;
+    }
+}
+PyObject* nested_qualname(PyObject* self, void*) { return Py_NewRef(as_nested(self)->qualname); }
+PyObject* nested_module(PyObject* self, void*) {
+    PyObject* function = as_nested(self)->function;
+    PyObject* module_name = function ? as_function(function)->module_name : nullptr;
+    return Py_NewRef(module_name ? module_name : Py_None);
+}
+
+PyGetSetDef nested_getset[] = {
+    {"__name__", nested_name, nullptr, nullptr, nullptr},
+    {"__qualname__", nested_qualname, nullptr, nullptr, nullptr},
+    {"__module__", nested_module, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyMemberDef nested_members[] = {
+    {"__vectorcalloffset__", T_PYSSIZET, offsetof(NestedObject, vectorcall), READONLY, nullptr},
+    {nullptr, 0, 0, 0, nullptr},
+};
+
+PyType_Slot nested_slots[] = {
+    {Py_tp_dealloc, reinterpret_cast<void*>(nested_dealloc)},
+    {Py_tp_traverse, reinterpret_cast<void*>(nested_traverse)},
+    {Py_tp_clear, reinterpret_cast<void*>(nested_clear)},
+    {Py_tp_call, reinterpret_cast<void*>(PyVectorcall_Call)},
+    {Py_tp_repr, reinterpret_cast<void*>(nested_repr)},
+    {Py_tp_getset, nested_getset},
+    {Py_tp_members, nested_members},
+    {0, nullptr},
+};
+
+PyType_Spec nested_spec = {
+    "brelvo.nested_function",
+    sizeof(NestedObject),
+    sizeof(PyObject*),
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_HAVE_VECTORCALL | Py_TPFLAGS_IMMUTABLETYPE |
+        Py_TPFLAGS_DISALLOW_INSTANTIATION,
+    nested_slots,
+};
+
+}  // namespace
+
+Ref make_nested_type(PyObject* module) { return Ref::steal(PyType_FromModuleAndSpec(module, &nested_spec, nullptr)); }
+
+Ref make_nested(PyObject* nested_type, const Call& parent, const FunctionSpec& spec, Name qualname, Args captures) {
+    auto count = static_cast<Py_ssize_t>(captures.size());
+    if (count > max_captures) raise(PyExc_SystemError, "a nested function captures at most 8 values");
+    PyObject* interned = qualname.get();
+    auto* type = reinterpret_cast<PyTypeObject*>(nested_type);
+    Ref object = Ref::steal(type->tp_alloc(type, count));
+    NestedObject* nested = as_nested(object);
+    nested->vectorcall = call_nested;
+    nested->spec = &spec;
+    nested->function = Py_NewRef(CallAccess::function(parent));
+    nested->qualname = interned;
+    PyObject** slot = captures_of(object);
+    for (const Arg& item : captures) *slot++ = item.take().release();
+    return object;
 }
 
 }  // namespace py

@@ -54,20 +54,20 @@ class Call {
     // The defining module, for its state: read the state at once, through
     // `state_value`. RuntimeError when the collector has cleared the function.
     PyObject* module() const;
-    // A value captured when a nested function was made (see make_closure);
-    // the call holds the captured values until it returns.
-    Borrowed captured(size_t index) const;
+    // A value captured when a nested function was made (see make_closure and
+    // make_nested); the call holds the captured values until it returns.
+    Borrowed captured(size_t index) const { return Borrowed(captured_[index]); }
 
   private:
     friend struct CallAccess;
-    Call(PyObject* function, PyObject* const* globals, PyObject* const* values, PyObject* captures)
-        : function_(function), globals_(globals), values_(values), captures_(Ref::borrow(captures)) {}
+    Call(PyObject* function, PyObject* const* globals, PyObject* const* values, PyObject* const* captured)
+        : function_(function), globals_(globals), values_(values), captured_(captured) {}
     Ref find_global(PyObject* key) const;
 
     PyObject* function_;
-    PyObject* const* globals_;  // the function's namespace, read at each use: the collector may clear it
-    PyObject* const* values_;   // owned by the caller, or by the entry that bound them
-    Ref captures_;
+    PyObject* const* globals_;   // the function's namespace, read at each use: the collector may clear it
+    PyObject* const* values_;    // owned by the caller, or by the entry that bound them
+    PyObject* const* captured_;  // held by the entry
 };
 
 // A value a module keeps in its state (`state.os`), owned for one use: Python
@@ -90,5 +90,17 @@ Ref make_function(PyObject* function_type, PyObject* module, const FunctionSpec&
 // through Call::captured.
 Ref make_closure(PyObject* function_type, PyObject* module, const FunctionSpec& spec,
                  const char* qualname, Ref captures);
+
+// Creates the type of nested functions made by make_nested; store it in the
+// module state.
+Ref make_nested_type(PyObject* module);
+
+// A nested function without parameters, made at every call of its parent, as
+// `def _(): ...` is: a work item to post, a callback. A small object that
+// reports the nested function's __name__ and __qualname__ and, called with no
+// arguments, runs `spec` with its parent's module-level names and the
+// `captures`. Lighter than make_closure's function, which looks like a def
+// in every other respect too; making one interns and looks up nothing.
+Ref make_nested(PyObject* nested_type, const Call& parent, const FunctionSpec& spec, Name qualname, Args captures);
 
 }  // namespace py
