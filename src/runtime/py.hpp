@@ -295,19 +295,23 @@ inline Ref none() { return Ref::borrow(Py_None); }
 inline Ref boolean(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
 // The interpreter's small ints, from -5 to 256, which every `0` or `1` of
 // Python code is: made once by the interpreter for the whole process and
-// never freed, so they are fetched once and kept here.
+// never freed (immortal), so they are fetched once and kept here. Null for
+// other values.
 namespace detail {
 constexpr long long first_small_int = -5, last_small_int = 256;
 inline std::array<PyObject*, last_small_int - first_small_int + 1> small_ints{};
 }  // namespace detail
 
-inline Ref integer(long long value) {
+inline PyObject* small_int(long long value) {
     using namespace detail;
-    if (value >= first_small_int && value <= last_small_int) {
-        PyObject*& small = small_ints[static_cast<size_t>(value - first_small_int)];
-        if (small == nullptr) small = check(PyLong_FromLongLong(value));
-        return Ref::borrow(small);
-    }
+    if (value < first_small_int || value > last_small_int) return nullptr;
+    PyObject*& small = small_ints[static_cast<size_t>(value - first_small_int)];
+    if (small == nullptr) small = check(PyLong_FromLongLong(value));
+    return small;
+}
+
+inline Ref integer(long long value) {
+    if (PyObject* small = small_int(value)) return Ref::borrow(small);
     return Ref::steal(PyLong_FromLongLong(value));
 }
 inline Ref floating(double value) { return Ref::steal(PyFloat_FromDouble(value)); }
@@ -355,26 +359,46 @@ class Arg {
   public:
     template <class T>
         requires(!std::is_same_v<std::remove_cvref_t<T>, Arg> && !std::is_array_v<std::remove_reference_t<T>>)
-    Arg(T&& value) : value_(arg(std::forward<T>(value))) {}  // NOLINT: implicit by design
+    Arg(T&& value) : value_(arg(std::forward<T>(value)).release()), owned_(true) {}  // NOLINT: implicit by design
+    // Immortal values (small ints, True and False, the interned string of a
+    // literal) need no reference of their own, as the interpreter's constants
+    // need none.
+    Arg(int value) : Arg(static_cast<long long>(value)) {}   // NOLINT
+    Arg(long value) : Arg(static_cast<long long>(value)) {}  // NOLINT
+    Arg(long long value) : value_(small_int(value)), owned_(value_ == nullptr) {  // NOLINT
+        if (owned_) value_ = integer(value).release();
+    }
+    Arg(bool value) : value_(value ? Py_True : Py_False), owned_(false) {}  // NOLINT
     // Constant text (a literal) is one string object, made once, as a Python
     // constant is; other text (`const char*`, a char buffer) makes a new
     // string each time.
     template <size_t N>
-    Arg(const char (&text)[N]) : value_(Ref::borrow(Name(static_cast<const char*>(text)).get())) {}  // NOLINT
+    Arg(const char (&text)[N]) : value_(Name(static_cast<const char*>(text)).get()), owned_(false) {}  // NOLINT
     template <size_t N>
-    Arg(char (&text)[N]) : value_(string(text)) {}  // NOLINT
+    Arg(char (&text)[N]) : value_(string(text).release()), owned_(true) {}  // NOLINT
     template <class T>
-    Arg(Keyword<T>&& keyword) : value_(arg(std::forward<T>(keyword.value))), keyword_(keyword.name.get()) {}  // NOLINT
+    Arg(Keyword<T>&& keyword) : Arg(std::forward<T>(keyword.value)) {  // NOLINT
+        keyword_ = keyword.name.get();
+    }
+    Arg(const Arg&) = delete;
+    Arg& operator=(const Arg&) = delete;
+    ~Arg() {
+        if (owned_) Ref::steal_or_null(value_);
+    }
 
     // The list hands out const items; taking the value leaves the item empty.
-    Ref take() const { return std::move(value_); }
-    // The value, still owned by the item: the list lives until the end of
+    Ref take() const {
+        PyObject* value = std::exchange(value_, nullptr);
+        return owned_ ? Ref::steal_or_null(value) : Ref::borrow(value);
+    }
+    // The value, still held by the item: the list lives until the end of
     // the full expression that wrote it, which includes the call.
-    PyObject* get() const { return value_.get(); }
+    PyObject* get() const { return value_; }
     PyObject* keyword() const { return keyword_; }
 
   private:
-    mutable Ref value_;
+    mutable PyObject* value_;
+    bool owned_;
     PyObject* keyword_ = nullptr;  // interned: immortal
 };
 using Args = std::initializer_list<Arg>;
@@ -454,17 +478,21 @@ inline Ref invoke(PyObject* callable, PyObject* const* leading, size_t leading_c
     // instead of copying the arguments (PY_VECTORCALL_ARGUMENTS_OFFSET).
     PyObject* values[1 + max_args];
     PyObject* names[max_args];
+    const Arg* keyword_items[max_args];
     size_t count = 0, keywords = 0;
     PyObject** next = values + 1;
     // Positional arguments first, then keywords, each group in written order.
     for (size_t i = 0; i < leading_count; ++i) next[count++] = leading[i];
-    for (const Arg& item : args)
-        if (!item.keyword()) next[count++] = item.get();
-    for (const Arg& item : args)
-        if (item.keyword()) {
-            names[keywords++] = item.keyword();
+    for (const Arg& item : args) {
+        if (item.keyword())
+            keyword_items[keywords++] = &item;
+        else
             next[count++] = item.get();
-        }
+    }
+    for (size_t i = 0; i < keywords; ++i) {
+        names[i] = keyword_items[i]->keyword();
+        next[count++] = keyword_items[i]->get();
+    }
     Ref kwnames;
     if (keywords) {
         kwnames = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(keywords)));
