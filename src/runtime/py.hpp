@@ -96,7 +96,7 @@ class Name {
     Name(Text&& text) : text_(text), hash_(0) {}  // NOLINT: implicit by design
 
     const char* text() const { return text_; }
-    PyObject* get() const { return hash_ ? find_literal() : find_text(); }
+    BRELVO_INLINE PyObject* get() const { return hash_ ? find_literal() : find_text(); }
     operator PyObject*() const { return get(); }  // NOLINT: a name passes as its string
 
   private:
@@ -134,7 +134,7 @@ inline void insert_literal(LiteralEntry* table, size_t mask, size_t hash, const 
 }
 }  // namespace detail
 
-inline PyObject* Name::find_literal() const {
+BRELVO_INLINE PyObject* Name::find_literal() const {
     using namespace detail;
     if (LiteralEntry* table = literal_table.get())
         for (size_t i = hash_ & literal_mask; table[i].text; i = (i + 1) & literal_mask)
@@ -142,7 +142,7 @@ inline PyObject* Name::find_literal() const {
     return add_literal();
 }
 
-inline PyObject* Name::add_literal() const {
+BRELVO_NOINLINE inline PyObject* Name::add_literal() const {
     using namespace detail;
     PyObject* interned = check(PyUnicode_InternFromString(text_));
     if (2 * (literal_count + 1) > literal_mask + 1) {
@@ -164,7 +164,7 @@ inline PyObject* Name::add_literal() const {
 // per set, the one used last first: texts used together stay found, instead
 // of evicting each other by the chance of their addresses (and being
 // interned again at every use).
-inline PyObject* Name::find_text() const {
+BRELVO_NOINLINE inline PyObject* Name::find_text() const {
     struct Entry {
         const char* address = nullptr;
         const char* text = nullptr;  // the interned string's own, immortal
@@ -245,7 +245,7 @@ class Ref : public Api<Ref> {
     }
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
-    ~Ref() {
+    BRELVO_INLINE ~Ref() {
         // The common case inline, the question to the interpreter apart.
         if (p_ == nullptr) return;
         if (!exit_begun.load(std::memory_order_relaxed)) [[likely]] {
@@ -273,7 +273,7 @@ class Ref : public Api<Ref> {
 
   private:
     explicit Ref(PyObject* p) : p_(p) {}
-    static void release_at_exit(PyObject* p) {
+    BRELVO_NOINLINE static void release_at_exit(PyObject* p) {
         if (holds_objects_at_exit()) Py_DECREF(p);
     }
     PyObject* p_ = nullptr;
@@ -302,7 +302,7 @@ constexpr long long first_small_int = -5, last_small_int = 256;
 inline std::array<PyObject*, last_small_int - first_small_int + 1> small_ints{};
 }  // namespace detail
 
-inline PyObject* small_int(long long value) {
+BRELVO_INLINE PyObject* small_int(long long value) {
     using namespace detail;
     if (value < first_small_int || value > last_small_int) return nullptr;
     PyObject*& small = small_ints[static_cast<size_t>(value - first_small_int)];
@@ -582,11 +582,11 @@ Method Api<Self>::method(Name name) const {
 }
 
 template <class Self>
-Ref Api<Self>::attr(Name name) const {
+BRELVO_INLINE Ref Api<Self>::attr(Name name) const {
     return attr(name.get());
 }
 template <class Self>
-Ref Api<Self>::attr(PyObject* name) const {
+BRELVO_INLINE Ref Api<Self>::attr(PyObject* name) const {
     if (PyObject* value = namespaces::find_attr(ptr(), name)) return Ref::borrow(value);
     return Ref::steal(namespaces::get_attr(ptr(), name));
 }
