@@ -113,6 +113,21 @@ def test_box_arithmetic_matches_python(both, edges, method, kwargs):
     assert ours == expected
 
 
+@pytest.mark.parametrize("args, kwargs", [
+    ((100, 200), {}),
+    ((), {"x": 100, "y": 200, "button": "right"}),
+    ((100,), {"y": 200, "button": "mid"}),
+    ((), {"y": 200, "x": 100}),
+    ((100, 200, "right"), {"move": False, "activate": 0}),
+    # Keywords that are equal to the parameters' names but other strings.
+    ((100, 200), {"".join(["but", "ton"]): "right", "".join(["acti", "vate"]): False}),
+])
+def test_arguments_bind_as_in_python(both, args, kwargs):
+    ours = calls_of(both, lambda: brelvo.Win32(H).click(*args, **kwargs))
+    expected = calls_of(both, lambda: twins.Win32(H).click(*args, **kwargs))
+    assert ours == expected
+
+
 @pytest.mark.parametrize("xbias, ybias", [(0.5, True), (HUGE, -HUGE), (Coordinate(2), 3)])
 def test_biases_of_any_type_add_as_in_python(both, xbias, ybias):
     box = (100, 100, 300, 200)

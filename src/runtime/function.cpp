@@ -252,20 +252,36 @@ Ref bind_and_run(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObje
     return CallAccess::run(self, values);
 }
 
-// Positional arguments only, as most calls are: the caller's own array is
-// the bound values when it fills every parameter; otherwise the defaults
-// follow the arguments. Anything else, or too few, binds as any call.
-Ref run_positional(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
+// A function of positional-or-keyword parameters alone, as most are, called
+// as most calls are: the caller's own array is the bound values when its
+// positional arguments fill every parameter; otherwise the values are
+// borrowed where they are (the arguments, the defaults) in parameter order.
+// Keywords written as the parameters' names are found by identity. Anything
+// else, and every error, binds as any call does.
+Ref run_plain(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     FunctionObject* fn = as_function(self);
     const Py_ssize_t positional = static_cast<Py_ssize_t>(fn->shape.positional);
-    if (nargs == positional) return CallAccess::run(self, args);
+    if (nargs == positional && kwnames == nullptr) return CallAccess::run(self, args);
+    if (nargs > positional) return bind_and_run(self, args, nargs, kwnames);
+    PyObject* values[max_params];
+    for (Py_ssize_t i = 0; i < nargs; ++i) values[i] = args[i];
+    for (Py_ssize_t i = nargs; i < positional; ++i) values[i] = nullptr;
+    Py_ssize_t keywords = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
+    for (Py_ssize_t k = 0; k < keywords; ++k) {
+        PyObject* keyword = PyTuple_GET_ITEM(kwnames, k);
+        Py_ssize_t index = 0;
+        while (index < positional && fn->param_names[index] != keyword) ++index;
+        if (index == positional || values[index]) return bind_and_run(self, args, nargs, kwnames);
+        values[index] = args[nargs + k];
+    }
     // Held while the call runs, as every field read across Python code.
     const Ref defaults = Ref::borrow(fn->defaults);
     Py_ssize_t first_default = positional - (defaults ? PyTuple_GET_SIZE(defaults.get()) : 0);
-    if (nargs > positional || nargs < first_default) return bind_and_run(self, args, nargs, nullptr);
-    PyObject* values[max_params];
-    for (Py_ssize_t i = 0; i < nargs; ++i) values[i] = args[i];
-    for (Py_ssize_t i = nargs; i < positional; ++i) values[i] = PyTuple_GET_ITEM(defaults.get(), i - first_default);
+    for (Py_ssize_t i = nargs; i < positional; ++i) {
+        if (values[i]) continue;
+        if (i < first_default) return bind_and_run(self, args, nargs, kwnames);
+        values[i] = PyTuple_GET_ITEM(defaults.get(), i - first_default);
+    }
     return CallAccess::run(self, values);
 }
 
@@ -298,7 +314,7 @@ PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, Py
         if (fn->globals == nullptr) raise_cleared(fn);
         RecursionGuard guard;
         Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
-        if (kwnames == nullptr && fn->shape.plain()) return run_positional(self, args, nargs);
+        if (fn->shape.plain()) return run_plain(self, args, nargs, kwnames);
         return bind_and_run(self, args, nargs, kwnames);
     });
 }
