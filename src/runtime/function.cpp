@@ -804,15 +804,16 @@ Ref make_nested(PyObject* nested_type, const Call& parent, const FunctionSpec& s
     auto count = static_cast<Py_ssize_t>(captures.size());
     if (count > max_captures) raise(PyExc_SystemError, "a nested function captures at most 8 values");
     PyObject* interned = qualname.get();
-    auto* type = reinterpret_cast<PyTypeObject*>(nested_type);
-    Ref object = Ref::steal(type->tp_alloc(type, count));
-    NestedObject* nested = as_nested(object);
+    // Every field is set before the collector may see the object.
+    auto* nested = PyObject_GC_NewVar(NestedObject, reinterpret_cast<PyTypeObject*>(nested_type), count);
+    Ref object = Ref::steal(reinterpret_cast<PyObject*>(nested));
     nested->vectorcall = call_nested;
     nested->spec = &spec;
     nested->function = Py_NewRef(CallAccess::function(parent));
     nested->qualname = interned;
     PyObject** slot = captures_of(object);
     for (const Arg& item : captures) *slot++ = item.take().release();
+    PyObject_GC_Track(object);
     return object;
 }
 

@@ -592,7 +592,10 @@ BRELVO_INLINE Ref Api<Self>::attr(PyObject* name) const {
 }
 template <class Self>
 void Api<Self>::set_attr(Name name, PyObject* value) const {
-    check(PyObject_SetAttr(ptr(), name, value));
+    // Straight to the type's setattr, where PyObject_SetAttr ends up once it
+    // has interned the name, which a Name is already.
+    setattrofunc setattro = Py_TYPE(ptr())->tp_setattro;
+    check(setattro ? setattro(ptr(), name, value) : PyObject_SetAttr(ptr(), name, value));
 }
 template <class Self>
 Ref Api<Self>::item(PyObject* key) const {
