@@ -87,7 +87,7 @@ py::Ref is_element_in_window(py::Call& call) {
 
 constexpr struct {
     py::Name key;
-    const char* text;
+    py::Name text;
 } descriptions[] = {
     {"ele_completely_inside_win", "元素完全在窗口内部"},  {"win_completely_inside_ele", "窗口完全在元素内部"},
     {"ele_completely_above_win", "元素完全在窗口上方"},   {"ele_completely_below_win", "元素完全在窗口下方"},
@@ -96,7 +96,7 @@ constexpr struct {
 
 constexpr struct {
     py::Name key;
-    const char* phrase;
+    py::Name phrase;
 } overlap_phrases[] = {
     {"ele_top_above_win_top", "元素顶部高于窗口顶部"},
     {"ele_bottom_below_win_bottom", "元素底部低于窗口底部"},
@@ -107,15 +107,12 @@ constexpr struct {
 py::Ref get_element_position_description(py::Call& call) {
     py::Ref relations = call.global("CheckElementPosition")({call[0], call[1], call[2]});
     for (const auto& [key, text] : descriptions)
-        if (relations.item(py::name(key)).truthy()) return py::string(text);
-    std::string sentence = "元素与窗口重叠";
-    const char* separator = "，";
-    for (const auto& [key, phrase] : overlap_phrases) {
-        if (!relations.item(py::name(key)).truthy()) continue;
-        sentence += separator;
-        sentence += phrase;
-    }
-    return py::string(sentence);
+        if (relations.item(py::name(key)).truthy()) return py::constant(text);
+    py::Ref phrases = py::list();
+    for (const auto& [key, phrase] : overlap_phrases)
+        if (relations.item(py::name(key)).truthy()) py::append(phrases, py::name(phrase));
+    if (PyList_GET_SIZE(phrases.get()) == 0) return py::constant("元素与窗口重叠");
+    return py::constant("元素与窗口重叠，").add(py::constant("，").method("join")({phrases}));
 }
 
 }  // namespace

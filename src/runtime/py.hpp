@@ -314,6 +314,8 @@ inline Ref integer(long long value) {
     if (PyObject* small = small_int(value)) return Ref::borrow(small);
     return Ref::steal(PyLong_FromLongLong(value));
 }
+// The string of a literal, made once and shared, as a Python constant is.
+inline Ref constant(Name text) { return Ref::borrow(text.get()); }
 inline Ref floating(double value) { return Ref::steal(PyFloat_FromDouble(value)); }
 inline Ref string(std::string_view text) {
     return Ref::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
