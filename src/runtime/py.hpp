@@ -163,29 +163,41 @@ BRELVO_NOINLINE inline PyObject* Name::add_literal() const {
 // counts only when its content matches, and a miss replaces it. Two ways
 // per set, the one used last first: texts used together stay found, instead
 // of evicting each other by the chance of their addresses (and being
-// interned again at every use).
-BRELVO_NOINLINE inline PyObject* Name::find_text() const {
-    struct Entry {
-        const char* address = nullptr;
-        const char* text = nullptr;  // the interned string's own, immortal
-        PyObject* name = nullptr;
-    };
-    constexpr int set_bits = 8;
-    static std::array<Entry, 2 << set_bits> cache;
-    size_t set = (reinterpret_cast<size_t>(text_) * 0x9E3779B97F4A7C15ull) >> (8 * sizeof(size_t) - set_bits);
-    Entry* ways = &cache[2 * set];
-    for (int way = 0; way < 2; ++way)
-        if (ways[way].address == text_ && std::strcmp(ways[way].text, text_) == 0) {
-            if (way == 1) std::swap(ways[0], ways[1]);
-            return ways[0].name;
-        }
-    PyObject* interned = check(PyUnicode_InternFromString(text_));
+// interned again at every use). The length, given by the caller, is known at
+// compile time for a literal: its content is then compared in place.
+namespace detail {
+struct TextEntry {
+    const char* address = nullptr;
+    const char* text = nullptr;  // the interned string's own, immortal
+    size_t length = 0;
+    PyObject* name = nullptr;
+};
+constexpr int text_set_bits = 8;
+inline std::array<TextEntry, 2 << text_set_bits> text_entries;
+
+BRELVO_NOINLINE inline PyObject* add_text(TextEntry* ways, const char* text, size_t length) {
+    PyObject* interned = check(PyUnicode_InternFromString(text));
     const char* own_text = PyUnicode_AsUTF8(interned);
     if (own_text == nullptr) throw Error{};
     ways[1] = ways[0];
-    ways[0] = {text_, own_text, interned};
+    ways[0] = {text, own_text, length, interned};
     return interned;
 }
+
+BRELVO_INLINE PyObject* find_text(const char* text, size_t length) {
+    size_t set = (reinterpret_cast<size_t>(text) * 0x9E3779B97F4A7C15ull) >> (8 * sizeof(size_t) - text_set_bits);
+    TextEntry* ways = &text_entries[2 * set];
+    for (int way = 0; way < 2; ++way)
+        if (ways[way].address == text && ways[way].length == length &&
+            std::memcmp(ways[way].text, text, length) == 0) {
+            if (way == 1) std::swap(ways[0], ways[1]);
+            return ways[0].name;
+        }
+    return add_text(ways, text, length);
+}
+}  // namespace detail
+
+BRELVO_NOINLINE inline PyObject* Name::find_text() const { return detail::find_text(text_, std::strlen(text_)); }
 
 // The interned string of a name, for code that needs the object itself.
 inline PyObject* name(Name text) { return text.get(); }
@@ -375,7 +387,7 @@ class Arg {
     // constant is; other text (`const char*`, a char buffer) makes a new
     // string each time.
     template <size_t N>
-    Arg(const char (&text)[N]) : value_(Name(static_cast<const char*>(text)).get()), owned_(false) {}  // NOLINT
+    Arg(const char (&text)[N]) : value_(detail::find_text(text, std::strlen(text))), owned_(false) {}  // NOLINT
     template <size_t N>
     Arg(char (&text)[N]) : value_(string(text).release()), owned_(true) {}  // NOLINT
     template <class T>
