@@ -379,9 +379,11 @@ PyObject* descr_get(PyObject* self, PyObject* instance, PyObject*) {
     return PyMethod_New(self, instance);
 }
 
-PyObject* repr(PyObject* self) {
-    return PyUnicode_FromFormat("<function %U at %p>", as_function(self)->qualname, self);
+// As the interpreter shows a function, by its qualified name.
+PyObject* function_repr(PyObject* self, PyObject* qualname) {
+    return PyUnicode_FromFormat("<function %U at %p>", qualname, self);
 }
+PyObject* repr(PyObject* self) { return function_repr(self, as_function(self)->qualname); }
 
 int replace(PyObject** field, PyObject* value) {
     Py_XSETREF(*field, Py_XNewRef(value));
@@ -746,9 +748,7 @@ void nested_dealloc(PyObject* self) {
     Py_DECREF(type);
 }
 
-PyObject* nested_repr(PyObject* self) {
-    return PyUnicode_FromFormat("<function %U at %p>", as_nested(self)->qualname, self);
-}
+PyObject* nested_repr(PyObject* self) { return function_repr(self, as_nested(self)->qualname); }
 
 PyObject* nested_name(PyObject* self, void*) {
     try {
