@@ -24,8 +24,8 @@ struct Shape {
     int varargs = -1;       // index of *args, or -1
     int varkw = -1;         // index of **kwargs, or -1
     bool keyword_only = false;
-    // Only positional-or-keyword parameters: a call with positional arguments
-    // alone binds them in place, the defaults after them.
+    // Only positional-or-keyword parameters: most calls bind without owning
+    // a reference (see run_plain).
     bool plain() const { return varargs < 0 && varkw < 0 && !keyword_only; }
 };
 

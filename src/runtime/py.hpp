@@ -526,8 +526,8 @@ inline Ref invoke(PyObject* callable, PyObject* const* leading, size_t leading_c
 class Method {
   public:
     Method(PyObject* self, PyObject* name) {
-        // A namespace's function is an item of its dict, remembered as any
-        // attribute it reads is.
+        // A function of a module or plain namespace object is an item of its
+        // dict: remembered as the object's other attributes are.
         if (PyObject* remembered = namespaces::find_attr(self, name)) {
             callable_ = Ref::borrow(remembered);
             return;
