@@ -265,7 +265,8 @@ def test_call_runs_items_in_order_on_the_gui_thread(fake):
 def test_an_item_put_by_an_item_runs_in_the_same_pass(fake):
     overlay = brelvo.Overlay().start()
     seen = []
-    overlay._call(lambda: (seen.append(len(fake.calls("after"))), overlay._q.put(lambda: seen.append(len(fake.calls("after"))))))
+    overlay._call(lambda: (seen.append(len(fake.calls("after"))), overlay._q.put(lambda: seen.append(len(fake.calls("after"))))),
+                  need_result=True)  # the inner item is queued before the settling one
     settle(overlay)
     assert len(seen) == 2 and seen[0] == seen[1]
 
@@ -296,7 +297,7 @@ def test_the_pump_reports_a_failing_item_and_runs_the_rest(fake):
         overlay._q.put(lambda: 1 / 0)
         overlay._q.put(lambda: seen.append("after the error"))
 
-    overlay._call(burst)
+    overlay._call(burst, need_result=True)  # the burst is queued before the settling item
     settle(overlay)
     assert seen == ["after the error"]
     [error] = fake.roots[0].errors
