@@ -15,7 +15,7 @@ import weakref
 import pytest
 
 import brelvo
-from faketk import fake, no_hang, settle  # noqa: F401  (fixtures)
+from faketk import end_gui_threads, fake, no_hang, settle  # noqa: F401  (fixtures)
 
 NOT_STARTED = re.escape("Overlay not started. Call start() first.")
 
@@ -438,18 +438,11 @@ def restart_from_the_gui_thread(overlay):
 def test_each_run_destroys_its_root_once_on_its_own_thread(fake, end):
     overlay = brelvo.Overlay().start()
     end(overlay)
-    end_gui_threads_of(fake)
+    end_gui_threads()
     assert all(root.destroyed for root in fake.roots)
     destroys = [entry[0] for entry in fake.log if entry[1] == "destroy"]
     assert len(destroys) == len(fake.roots) and set(destroys) == {"OverlayTk"}
     assert overlay._running is False and (overlay._root, overlay._canvas, overlay._hwnd) == (None, None, None)
-
-
-def end_gui_threads_of(fake):
-    for thread in threading.enumerate():
-        if thread.name == "OverlayTk":
-            thread.join(5)
-            assert not thread.is_alive()
 
 
 def test_a_restart_from_a_work_item_builds_and_waits_for_a_new_window(fake):
