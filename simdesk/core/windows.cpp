@@ -56,7 +56,6 @@ Hwnd Desktop::create(Text title, Text class_name, Rect rect, Insets insets, Show
     w.topmost = topmost;
     w.visible = visible;
     w.style = WS_OVERLAPPEDWINDOW;
-    w.procedure.native = [](Desktop& d, Hwnd h, const Message& m) { return d.default_proc(h, m); };
     const Hwnd hwnd = new_window(std::move(w));
     // A new application's window comes up in the foreground.
     if (visible && show != Show::minimized) activate(hwnd);

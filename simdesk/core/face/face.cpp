@@ -120,6 +120,7 @@ long long PythonProc::call(Hwnd hwnd, const Message& message) {
     return result.is_none() ? 0 : result.as_long();
 }
 
+// None: DefWindowProc.
 Procedure procedure_of(py::Borrowed proc, const char* what) {
     if (proc.is_none()) return {};
     if (!PyCallable_Check(proc) && !PyDict_Check(proc)) {
