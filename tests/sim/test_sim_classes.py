@@ -206,8 +206,8 @@ def test_module_handle_and_ids_of_the_creator():
     assert win32gui.GetModuleHandle(None) == win32api.GetModuleHandle(None) > 0
     assert win32process.GetWindowThreadProcessId(hwnd) == (threading.get_native_id(), os.getpid())
     assert (win32api.GetCurrentThreadId(), win32api.GetCurrentProcessId()) == (threading.get_native_id(), os.getpid())
-    with pytest.raises(pywintypes.error):
-        win32api.GetModuleHandle("nosuch.dll")
+    with pytest.raises(NotImplementedError, match="own module only"):
+        win32api.GetModuleHandle("user32.dll")
 
 
 def test_titles_are_painted_in_the_caption_bar():

@@ -42,7 +42,6 @@ py::Ref flag(bool value) { return py::integer(value ? 1 : 0); }
         {2, "The system cannot find the file specified."},
         {5, "Access is denied."},
         {87, "The parameter is incorrect."},
-        {126, "The specified module could not be found."},
         {1400, "Invalid window handle."},
         {1406, "Cannot create a top-level child window."},
         {1407, "Cannot find window class."},
