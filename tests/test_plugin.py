@@ -6,7 +6,7 @@ import sys
 import pytest
 
 import simdesk
-from readme_example import example
+from readme_example import examples
 
 
 def run_pytest(directory, *args):
@@ -19,8 +19,12 @@ def run_pytest(directory, *args):
     )
 
 
-def test_readme_example_passes_in_its_own_pytest_process(tmp_path):
-    name, source = example()
+def test_the_readme_has_the_sample_app_and_the_fake_application_examples():
+    assert [name for name, _ in examples()] == ["test_press_save.py", "test_sign_in.py"]
+
+
+@pytest.mark.parametrize("name, source", examples(), ids=[name for name, _ in examples()])
+def test_readme_example_passes_in_its_own_pytest_process(tmp_path, name, source):
     (tmp_path / name).write_text(source, encoding="utf-8")
     result = run_pytest(tmp_path, "-q", name)
     assert result.returncode == 0, result.stdout + result.stderr

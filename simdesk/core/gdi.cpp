@@ -1,6 +1,14 @@
+// Device contexts, bitmaps, and windows drawn into them.
 #include "gdi.hpp"
 
+#include <algorithm>
+
+#include "desktop.hpp"
+#include "win32.hpp"
+
 namespace simdesk {
+
+using namespace win32;
 
 GdiHandle Gdi::next() {
     next_ += 4;
@@ -70,6 +78,8 @@ GdiHandle Gdi::select(GdiHandle hdc, GdiHandle handle) {
 }
 
 bool Gdi::delete_object(GdiHandle object) {
+    if (object >= kStockBrushes && object <= kStockBrushes + 5) return true;
+    if (brushes_.erase(object) == 1) return true;
     auto it = bitmaps_.find(object);
     if (it == bitmaps_.end() || it->second.doomed) return false;
     if (it->second.selected_in != 0) {
@@ -78,6 +88,23 @@ bool Gdi::delete_object(GdiHandle object) {
         bitmaps_.erase(it);
     }
     return true;
+}
+
+GdiHandle Gdi::solid_brush(std::uint32_t colour) {
+    const GdiHandle handle = next();
+    brushes_[handle] = colour;
+    return handle;
+}
+
+GdiHandle Gdi::stock_object(int index) { return index >= 0 && index <= 5 ? kStockBrushes + index : 0; }
+
+std::optional<std::uint32_t> Gdi::brush(GdiHandle handle) const {
+    // WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH; NULL_BRUSH paints nothing.
+    static constexpr std::uint32_t kStock[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
+    if (handle >= kStockBrushes && handle < kStockBrushes + 5) return kStock[handle - kStockBrushes];
+    auto it = brushes_.find(handle);
+    if (it == brushes_.end()) return std::nullopt;
+    return it->second;
 }
 
 DeviceContext* Gdi::dc(GdiHandle hdc) {
@@ -133,7 +160,88 @@ std::string Gdi::bits(const Bitmap& b) const {
 void Gdi::reset() {
     dcs_.clear();
     bitmaps_.clear();
+    brushes_.clear();
     screen_bits_ = 32;
+}
+
+// --- windows drawn ----------------------------------------------------------
+
+// A class background: an HBRUSH, or a system colour given as COLOR_x + 1.
+std::optional<Colour> Desktop::brush_colour(long long brush) const {
+    if (brush > 0 && brush <= COLOR_3DLIGHT + 1) return sys_colour(static_cast<int>(brush - 1));
+    return gdi_.brush(brush);
+}
+
+// Draws a window at the canvas's origin: its frame (a top-level window's in
+// kFrameColor, with the title in the caption bar), its client area, then its
+// visible children, bottom first, clipped to the client area.
+void Desktop::draw(const Window& w, Canvas& canvas, const Rect& outer) {
+    const Rect client = client_rect(w).moved(-outer.left, -outer.top);
+    const Rect whole{0, 0, outer.width(), outer.height()};
+    const Colour frame = w.parent == 0 ? kFrameColor : sys_colour(COLOR_BTNSHADOW);
+    canvas.fill({0, 0, whole.right, client.top}, frame);
+    canvas.fill({0, client.bottom, whole.right, whole.bottom}, frame);
+    canvas.fill({0, client.top, client.left, client.bottom}, frame);
+    canvas.fill({client.right, client.top, whole.right, client.bottom}, frame);
+    if ((w.style & WS_CAPTION) == WS_CAPTION && !w.text.empty()) {
+        const long long side = std::min(w.insets.left, w.insets.top);
+        const Rect band{w.insets.left, side, whole.right - w.insets.right, w.insets.top};
+        const long long line = Fonts::line_height(Fonts::kCaptionSize);
+        canvas.text(fonts_, band.left + 4, band.top + (band.height() - line) / 2, w.text, kCaptionText,
+                    Fonts::kCaptionSize, band);
+    }
+    Canvas inside = canvas.within(client);
+    const Rect area{0, 0, client.width(), client.height()};
+    if (w.control) {
+        w.control->paint(*this, w, inside, area);
+    } else {
+        inside.fill(area, kClientColor);
+        const long long rows = w.surface_width == 0 ? 0 : static_cast<long long>(w.surface.size()) / w.surface_width;
+        for (long long y = 0; y < std::min(rows, area.bottom); ++y) {
+            for (long long x = 0; x < std::min(w.surface_width, area.right); ++x)
+                inside.pixel(x, y, w.surface[static_cast<std::size_t>(y * w.surface_width + x)]);
+        }
+    }
+    const Rect screen_client = client_rect(w);
+    for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+        const Window& child = windows_.at(*it);
+        if (!child.visible) continue;
+        const Rect at = window_rect(child);
+        Canvas place = inside.within(at.moved(-screen_client.left, -screen_client.top));
+        draw(child, place, at);
+    }
+}
+
+std::vector<Colour> Desktop::render(const Window& w, bool client_only, long long max_width, long long max_height,
+                                    long long& width, long long& height) {
+    const Rect outer = window_rect(w);
+    const Rect area = client_only ? client_rect(w) : outer;
+    width = std::clamp(area.width(), 0LL, max_width);
+    height = std::clamp(area.height(), 0LL, max_height);
+    std::vector<Colour> pixels(static_cast<std::size_t>(width * height), kClientColor);
+    Canvas canvas(pixels, width, height);
+    Canvas at_window = canvas.within(outer.moved(-area.left, -area.top));
+    draw(w, at_window, outer);
+    return pixels;
+}
+
+bool Desktop::print_window(Hwnd hwnd, GdiHandle hdc, unsigned flags) {
+    const Window* w = find(hwnd);
+    const DeviceContext* dc = gdi_.dc(hdc);
+    if (w == nullptr || dc == nullptr || !dc->memory) return false;
+    Bitmap* drawn = gdi_.drawn_into(*dc);
+    if (drawn == nullptr) return true;  // the stock bitmap: nothing to see
+    Bitmap& target = *drawn;
+    long long width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels =
+        render(*w, (flags & PW_CLIENTONLY) != 0, target.width, target.height, width, height);
+    for (long long y = 0; y < height; ++y) {
+        for (long long x = 0; x < width; ++x) {
+            target.pixels[static_cast<std::size_t>(y * target.width + x)] =
+                pixels[static_cast<std::size_t>(y * width + x)];
+        }
+    }
+    return true;
 }
 
 }  // namespace simdesk
