@@ -101,6 +101,13 @@ SIMDESK_EXPORT int IsWindow(int hwnd) {
     return guarded([hwnd] { return simdesk::desktop().find(hwnd) != nullptr ? 1 : 0; });
 }
 
+SIMDESK_EXPORT int IsZoomed(void* hwnd) {
+    return guarded([hwnd] {
+        const simdesk::Window* w = simdesk::desktop().find(static_cast<long long>(reinterpret_cast<std::uintptr_t>(hwnd)));
+        return w != nullptr && w->show == simdesk::Show::maximized ? 1 : 0;
+    });
+}
+
 // --- clipboard and global memory ---------------------------------------------
 // Handles and pointers are pointer-sized, as in the Windows headers: a caller
 // that leaves ctypes' default int result in place loses their upper half, as

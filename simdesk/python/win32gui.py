@@ -1,5 +1,5 @@
 # win32gui of the simulated desktop: the core's calls, re-exported.
-import simdesk  # noqa: F401  (sets up ctypes.windll too)
+from simdesk import _pywin32  # (sets up ctypes.windll too)
 from simdesk._core import (  # noqa: F401
     ClientToScreen,
     DefWindowProc,
@@ -15,7 +15,6 @@ from simdesk._core import (  # noqa: F401
     IsIconic,
     IsWindow,
     IsWindowVisible,
-    IsZoomed,
     PostMessage,
     ReleaseDC,
     ScreenToClient,
@@ -33,3 +32,6 @@ def PyMakeBuffer(length, address=0):
     if address:
         raise NotImplementedError("the simulated desktop makes new buffers only")
     return memoryview(bytearray(length))
+
+
+__getattr__ = _pywin32.not_modelled(__name__)

@@ -1,7 +1,7 @@
 # win32ui of the simulated desktop: the device-context and bitmap objects a
-# window capture draws with, over the core's GDI.
-import simdesk  # noqa: F401  (sets up ctypes.windll too)
-from simdesk import _core
+# window capture draws with, over the core's GDI. Like pywin32's, the object
+# types are not names of the module.
+from simdesk import _core, _pywin32
 
 
 class error(Exception):
@@ -14,8 +14,22 @@ def _check(ok, what):
     return ok
 
 
-class PyCDC:
-    """A device context: a window's (GetWindowDC) or a memory one."""
+class _Object:
+    """What pywin32's object type `_TYPE` has and the simulated desktop does
+    not model says so."""
+
+    _TYPE = ""
+
+    def __getattr__(self, name):
+        if name in _pywin32.names(self._TYPE):
+            raise AttributeError(f"{self._TYPE}.{name} is not modelled by the simulated desktop", name=name, obj=self)
+        raise AttributeError(f"{self._TYPE!r} object has no attribute {name!r}", name=name, obj=self)
+
+
+class _DC(_Object):
+    """A device context (PyCDC): a window's (GetWindowDC) or a memory one."""
+
+    _TYPE = "PyCDC"
 
     def __init__(self, hdc):
         self._hdc = hdc
@@ -25,13 +39,13 @@ class PyCDC:
 
     GetHandleOutput = GetHandleAttrib = GetSafeHdc
 
-    def CreateCompatibleDC(self, dcFrom=None):
-        return PyCDC(_check(_core.CreateCompatibleDC(self._hdc), "CreateCompatibleDC"))
+    def CreateCompatibleDC(self, dcFrom=None, /):
+        return _DC(_check(_core.CreateCompatibleDC(self._hdc), "CreateCompatibleDC"))
 
-    def SelectObject(self, obj):
+    def SelectObject(self, ob, /):
         """Selects a bitmap; returns the one it replaces."""
-        previous = _check(_core.SelectObject(self._hdc, obj.GetHandle()), "SelectObject")
-        return PyCBitmap(previous)
+        previous = _check(_core.SelectObject(self._hdc, ob.GetHandle()), "SelectObject")
+        return _Bitmap(previous)
 
     def DeleteDC(self):
         _check(_core.DeleteDC(self._hdc), "DeleteDC")
@@ -40,13 +54,15 @@ class PyCDC:
         return f"object 'PyCDC' - assoc is {self._hdc:#x}"
 
 
-class PyCBitmap:
-    """A bitmap; empty until CreateCompatibleBitmap."""
+class _Bitmap(_Object):
+    """A bitmap (PyCBitmap); empty until CreateCompatibleBitmap."""
+
+    _TYPE = "PyCBitmap"
 
     def __init__(self, handle=0):
         self._handle = handle
 
-    def CreateCompatibleBitmap(self, dc, width, height):
+    def CreateCompatibleBitmap(self, dc, width, height, /):
         self._handle = _check(_core.CreateCompatibleBitmap(dc.GetSafeHdc(), width, height), "CreateCompatibleBitmap")
 
     def GetHandle(self):
@@ -56,7 +72,7 @@ class PyCBitmap:
         """bmType, bmWidth, bmHeight, bmWidthBytes, bmPlanes and bmBitsPixel."""
         return _core.GetObject(self._handle)
 
-    def GetBitmapBits(self, asString=0):
+    def GetBitmapBits(self, asString=False, /):
         """The bits, rows top to bottom, each padded to 16 bits: bytes when
         `asString` is true, else a tuple of the byte values."""
         bits = _core.GetBitmapBits(self._handle)
@@ -67,9 +83,12 @@ class PyCBitmap:
         return info["bmWidth"], info["bmHeight"]
 
 
-def CreateDCFromHandle(hdc):
-    return PyCDC(hdc)
+def CreateDCFromHandle(handle, /):
+    return _DC(handle)
 
 
 def CreateBitmap():
-    return PyCBitmap()
+    return _Bitmap()
+
+
+__getattr__ = _pywin32.not_modelled(__name__)

@@ -12,6 +12,7 @@ import win32con as c
 import win32gui
 import win32ui
 
+PW_CLIENTONLY = 0x1  # winuser.h; not in win32con
 WINDOW = (100, 50, 900, 650)  # client area (108, 81) - (892, 642): 784 x 561
 
 
@@ -65,7 +66,7 @@ def test_a_capture_cropped_to_a_screen_box(hwnd):
 
 
 def test_client_only_mode_draws_the_client_area_from_the_corner(hwnd):
-    image = capture(hwnd, mode=c.PW_CLIENTONLY)
+    image = capture(hwnd, mode=PW_CLIENTONLY)
     assert image.size == (800, 600)
     assert image.getpixel((10, 20)) == (255, 0, 0) and image.getpixel((783, 560)) == (200, 200, 200)
     assert image.getpixel((784, 0)) == (0, 0, 0)  # beyond the client area the fresh bitmap stays black
@@ -95,7 +96,7 @@ def test_compatible_bitmaps_take_the_screen_depth(hwnd, depth, width_bytes, firs
     bitmap.CreateCompatibleBitmap(src, 3, 2)
     mem.SelectObject(bitmap)
     simdesk.paint(hwnd, Image.new("RGB", (1, 1), (255, 0, 0)))
-    assert ctypes.windll.user32.PrintWindow(hwnd, mem.GetSafeHdc(), c.PW_CLIENTONLY) == 1
+    assert ctypes.windll.user32.PrintWindow(hwnd, mem.GetSafeHdc(), PW_CLIENTONLY) == 1
     info = bitmap.GetInfo()
     assert info == {"bmType": 0, "bmWidth": 3, "bmHeight": 2, "bmWidthBytes": width_bytes, "bmPlanes": 1,
                     "bmBitsPixel": depth}

@@ -10,6 +10,7 @@ import win32con as c
 import win32gui
 
 UP = c.KEYEVENTF_KEYUP
+VK_OEM_1, VK_OEM_7 = 0xBA, 0xDE  # winuser.h: ";:" and "'\"" on a US keyboard; not in win32con
 
 
 def press(*vks):
@@ -63,8 +64,8 @@ def test_key_events_change_the_key_state_and_reach_the_foreground_window():
         ((), ord("7"), c.WM_CHAR, "7"),
         ((c.VK_LSHIFT,), ord("7"), c.WM_CHAR, "&"),
         ((), c.VK_NUMPAD4, c.WM_CHAR, "4"),
-        ((), c.VK_OEM_1, c.WM_CHAR, ";"),
-        ((c.VK_SHIFT,), c.VK_OEM_7, c.WM_CHAR, '"'),
+        ((), VK_OEM_1, c.WM_CHAR, ";"),
+        ((c.VK_SHIFT,), VK_OEM_7, c.WM_CHAR, '"'),
         ((), c.VK_SPACE, c.WM_CHAR, " "),
         ((), c.VK_F5, None, None),
         ((c.VK_CONTROL,), ord("1"), None, None),

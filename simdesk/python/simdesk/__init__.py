@@ -5,8 +5,10 @@ mouse buttons, keyboard, message queue, clipboard, global memory, device
 contexts and bitmaps) lives in the C++ core, process-global like the real
 desktop. The face modules (win32gui, win32api, win32con, win32ui,
 win32clipboard, pywintypes) re-export its Windows-module calls, and install()
-gives ctypes a ``windll`` whose user32/kernel32 are the core and a
-``cdll.msvcrt`` whose wcsncpy has 16-bit wide characters.
+gives ctypes what its Windows build has: a ``windll`` and ``WinDLL`` whose
+user32, kernel32, gdi32 and shcore are the core, ``WINFUNCTYPE``, the last
+error, a ``cdll.msvcrt`` whose wcsncpy has 16-bit wide characters, and
+``ctypes.wintypes`` with the sizes of 64-bit Windows.
 
 What the process under test sees through those calls is DPI-virtualised: a
 DPI-unaware process on a scaled desktop sees logical pixels everywhere
@@ -20,11 +22,11 @@ except monitors, which are given as (x, y, width, height).
 
 from __future__ import annotations
 
-import ctypes
 from dataclasses import dataclass
 from typing import Callable, Iterable, Optional
 
 from simdesk import _core
+from simdesk._windll import install
 
 __all__ = [
     "WindowInfo",
@@ -309,69 +311,6 @@ def global_memory() -> tuple[int, int]:
 def limit_global_memory(limit: Optional[int]) -> None:
     """Makes GlobalAlloc fail once the bytes alive would exceed `limit` (None: no limit)."""
     _core.limit_global_memory(limit)
-
-
-class _CoreDLL(ctypes.PyDLL):
-    """The core library as a ctypes.PyDLL (calls keep the GIL: the core has no
-    lock) whose functions convert plain int arguments as ctypes does on
-    64-bit Windows, where C long is 32 bits: without argtypes, an int outside
-    [-2**31, 2**32) is refused rather than cut to its low 32 bits."""
-
-    def __init__(self) -> None:
-        super().__init__(_core.__file__)
-
-        base = self._FuncPtr
-
-        class _FuncPtr(base):
-            _flags_ = base._flags_
-            _restype_ = base._restype_
-
-            def __call__(self, *args):
-                if self.argtypes is None:
-                    for number, value in enumerate(args, 1):
-                        if isinstance(value, int) and not -(2**31) <= value < 2**32:
-                            raise ctypes.ArgumentError(f"argument {number}: OverflowError: int too long to convert")
-                return super().__call__(*args)
-
-        self._FuncPtr = _FuncPtr
-
-
-class _WinDLLs:
-    """ctypes.windll of the simulated desktop: user32 and kernel32 are the core library."""
-
-    _NAMES = frozenset({"user32", "kernel32"})
-
-    def __getattr__(self, name: str) -> ctypes.PyDLL:
-        if name not in self._NAMES:
-            raise AttributeError(f"the simulated desktop has no {name}.dll")
-        dll = _CoreDLL()
-        setattr(self, name, dll)  # cached, as ctypes.LibraryLoader does
-        return dll
-
-    def __getitem__(self, name: str) -> ctypes.PyDLL:
-        return getattr(self, name)
-
-
-class _Msvcrt(ctypes.CDLL):
-    """ctypes.cdll.msvcrt of the simulated desktop: the process's C library,
-    except ``wcsncpy``, whose wide characters are 16-bit as on Windows (the
-    host's are 4 bytes). It takes the host's wide string (what ctypes makes of
-    a str) and writes UTF-16 code units; its count is in those units."""
-
-    def __init__(self) -> None:
-        super().__init__(None)
-        self.wcsncpy = _CoreDLL().simdesk_wcsncpy
-
-
-def install() -> None:
-    """Gives ctypes what Windows code expects of it, where it is missing:
-    ``ctypes.windll`` (user32/kernel32 from the core) and ``ctypes.cdll.msvcrt``
-    (the C runtime with a 16-bit ``wcsncpy``). Idempotent; never replaces a
-    real or test-supplied one."""
-    if not hasattr(ctypes, "windll"):
-        ctypes.windll = _WinDLLs()
-    if "msvcrt" not in vars(ctypes.cdll):
-        ctypes.cdll.msvcrt = _Msvcrt()
 
 
 install()
