@@ -2,8 +2,10 @@
 // the mouse buttons and the posted-message queue.
 //
 // Like the real one it is process-global state. It knows nothing of Python:
-// window procedures are Python callables and live in the binding (module.cpp);
-// the plain C exports for ctypes (exports.cpp) use this class alone.
+// window procedures are Python callables and live in the Python face
+// (face/message.cpp); the plain C exports for ctypes (exports.cpp) use this
+// class alone. Its members are defined by subsystem: desktop.cpp (monitors,
+// DPI, metrics), windows.cpp, message.cpp, focus.cpp, input.cpp, gdi.cpp.
 #pragma once
 
 #include <array>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard.hpp"
 #include "gdi.hpp"
 #include "memory.hpp"
 
@@ -92,6 +95,13 @@ inline constexpr std::uint32_t kClientColor = 0xFFFFFF;  // an unpainted client 
 
 // The value of MAKELONG: two 16-bit halves read as a signed 32-bit number.
 long long make_long(unsigned long long low, unsigned long long high);
+
+// The value a 32-bit LONG keeps of a wider one.
+inline long long as_int32(long long value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
+// The double-click rectangle (SM_CXDOUBLECLK, SM_CYDOUBLECLK).
+inline constexpr long long kDoubleClickWidth = 4;
+inline constexpr long long kDoubleClickHeight = 4;
 
 class Desktop {
   public:
@@ -193,6 +203,7 @@ class Desktop {
     void advance_clock(std::chrono::steady_clock::duration by) { clock_skew_ += by; }
 
   private:
+    static constexpr Hwnd kFirstHwnd = 0x10010;
     enum class Button { left, right, middle };
     using Clock = std::chrono::steady_clock;
 

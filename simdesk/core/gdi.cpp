@@ -1,6 +1,14 @@
+// Device contexts, bitmaps, and windows drawn into them.
 #include "gdi.hpp"
 
+#include <algorithm>
+
+#include "desktop.hpp"
+#include "win32.hpp"
+
 namespace simdesk {
+
+using namespace win32;
 
 GdiHandle Gdi::next() {
     next_ += 4;
@@ -134,6 +142,53 @@ void Gdi::reset() {
     dcs_.clear();
     bitmaps_.clear();
     screen_bits_ = 32;
+}
+
+// --- windows drawn ----------------------------------------------------------
+
+std::vector<std::uint32_t> Desktop::render(const Window& w, bool client_only, long long max_width,
+                                           long long max_height, long long& width, long long& height) const {
+    const Rect outer = window_rect(w);
+    const Rect client = client_rect(w);
+    const Rect area = client_only ? client : outer;
+    width = std::clamp(area.width(), 0LL, max_width);
+    height = std::clamp(area.height(), 0LL, max_height);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
+    const long long surface_height =
+        w.surface_width == 0 ? 0 : static_cast<long long>(w.surface.size()) / w.surface_width;
+    for (long long y = 0; y < height; ++y) {
+        for (long long x = 0; x < width; ++x) {
+            const Point p{area.left + x, area.top + y};
+            std::uint32_t colour = kFrameColor;
+            if (client.contains(p)) {
+                const long long cx = p.x - client.left, cy = p.y - client.top;
+                colour = cx < w.surface_width && cy < surface_height
+                             ? w.surface[static_cast<std::size_t>(cy * w.surface_width + cx)]
+                             : kClientColor;
+            }
+            pixels[static_cast<std::size_t>(y * width + x)] = colour;
+        }
+    }
+    return pixels;
+}
+
+bool Desktop::print_window(Hwnd hwnd, GdiHandle hdc, unsigned flags) {
+    const Window* w = find(hwnd);
+    const DeviceContext* dc = gdi_.dc(hdc);
+    if (w == nullptr || dc == nullptr || !dc->memory) return false;
+    Bitmap* drawn = gdi_.drawn_into(*dc);
+    if (drawn == nullptr) return true;  // the stock bitmap: nothing to see
+    Bitmap& target = *drawn;
+    long long width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels =
+        render(*w, (flags & PW_CLIENTONLY) != 0, target.width, target.height, width, height);
+    for (long long y = 0; y < height; ++y) {
+        for (long long x = 0; x < width; ++x) {
+            target.pixels[static_cast<std::size_t>(y * target.width + x)] =
+                pixels[static_cast<std::size_t>(y * width + x)];
+        }
+    }
+    return true;
 }
 
 }  // namespace simdesk

@@ -1,0 +1,247 @@
+// Messages: window procedures, sending, posting and pumping.
+#include "face.hpp"
+
+#include <cstring>
+
+namespace simdesk::face {
+
+Procs& procs() {
+    static Procs instance;
+    return instance;
+}
+
+// Its text is the title.
+long long default_proc(Hwnd hwnd, const Message& message) {
+    Window* w = desktop().find(hwnd);
+    if (w == nullptr) return 0;
+    switch (message.msg) {
+        case win32::WM_SETTEXT: {
+            const auto address = static_cast<std::uintptr_t>(message.lparam);
+            w->title = std::string(utf16_string(address == 0 ? std::u16string{} : read_wide(address), "replace").utf8());
+            return 1;
+        }
+        case win32::WM_GETTEXTLENGTH: return static_cast<long long>(utf16_of(w->title).size());
+        case win32::WM_GETTEXT: {
+            if (message.wparam <= 0) return 0;
+            std::u16string text = utf16_of(w->title);
+            text.resize(std::min(text.size(), static_cast<std::size_t>(message.wparam - 1)));
+            text.push_back(u'\0');
+            write_bytes(static_cast<std::uintptr_t>(message.lparam), text.data(), text.size() * 2);
+            return static_cast<long long>(text.size()) - 1;
+        }
+        default: return 0;
+    }
+}
+
+long long deliver(Hwnd hwnd, const Message& message, const std::optional<KeyState>& keys) {
+    Window* w = desktop().find(hwnd);
+    if (w == nullptr) return 0;
+    w->log.push_back(message);
+    // Our own reference: the procedure may destroy its window while it runs.
+    py::Ref proc = procs().get(hwnd);
+    if (!proc) return default_proc(hwnd, message);
+    // The procedure acts as its window's application (the clipboard's holder).
+    struct Running {
+        explicit Running(Hwnd h) { desktop().enter_procedure(h); }
+        ~Running() { desktop().leave_procedure(); }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(hwnd);
+    // Real input is handled with the key state of its moment.
+    struct Handling {
+        explicit Handling(const std::optional<KeyState>& keys) { desktop().begin_input(keys); }
+        ~Handling() { desktop().end_input(); }
+        Handling(const Handling&) = delete;
+        Handling& operator=(const Handling&) = delete;
+    } handling(keys);
+    py::Ref result = proc({hwnd, static_cast<long long>(message.msg), message.wparam, message.lparam});
+    return result.is_none() ? 0 : result.as_long();
+}
+
+namespace {
+
+// A message parameter as the Windows modules take one: None or an int; a str, passed as
+// a NUL-terminated UTF-16 copy; or a buffer (bytearray, array, ctypes array,
+// memoryview), passed as its address. Either is lent to the window for the
+// length of a sent message, so its procedure can read and write it through
+// read_memory/write_memory, and no further.
+class MessageParam {
+  public:
+    MessageParam(const Args& args, Py_ssize_t i) {
+        if (!args.given(i) || PyIndex_Check(args[i].ptr())) {
+            value_ = args.param(i);
+            return;
+        }
+        py::Borrowed object = args[i];
+        if (PyUnicode_Check(object)) {
+            py::Ref bytes = py::Ref::steal(PyUnicode_AsEncodedString(object, "utf-16-le", "surrogatepass"));
+            text_.resize(static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get())) / 2 + 1);
+            std::memcpy(text_.data(), PyBytes_AS_STRING(bytes.get()), text_.size() * 2 - 2);
+            lend(text_.data(), text_.size() * 2, false);
+            return;
+        }
+        if (PyObject_GetBuffer(object, &view_, PyBUF_WRITABLE) == 0) {
+            lend(view_.buf, static_cast<std::size_t>(view_.len), true);
+        } else if (PyErr_Clear(); PyObject_GetBuffer(object, &view_, PyBUF_SIMPLE) == 0) {
+            lend(view_.buf, static_cast<std::size_t>(view_.len), false);
+        } else {
+            PyErr_Format(PyExc_TypeError, "a message parameter must be None, an int, a str or a buffer, not %.100s",
+                         Py_TYPE(object.ptr())->tp_name);
+            throw py::Error{};
+        }
+        viewing_ = true;
+    }
+    ~MessageParam() {
+        if (lent_) desktop().memory().take_back(static_cast<std::uintptr_t>(value_));
+        if (viewing_) PyBuffer_Release(&view_);
+    }
+    MessageParam(const MessageParam&) = delete;
+    MessageParam& operator=(const MessageParam&) = delete;
+
+    long long value() const { return value_; }
+    bool is_pointer() const { return lent_; }
+
+  private:
+    void lend(const void* data, std::size_t bytes, bool writable) {
+        value_ = static_cast<long long>(reinterpret_cast<std::uintptr_t>(data));
+        desktop().memory().lend(reinterpret_cast<std::uintptr_t>(data), bytes, writable);
+        lent_ = true;
+    }
+
+    long long value_ = 0;
+    std::u16string text_;
+    Py_buffer view_{};
+    bool viewing_ = false;
+    bool lent_ = false;
+};
+
+// A message handled while the caller waits: its text or buffer parameters
+// are lent to the window for the time `handle` takes.
+template <class Handle>
+py::Ref handle_now(const Args& args, Handle&& handle) {
+    const Hwnd hwnd = args.hwnd(0);
+    const unsigned msg = args.dword(1);
+    const MessageParam wparam(args, 2);
+    const MessageParam lparam(args, 3);
+    return py::integer(handle(hwnd, {msg, wparam.value(), lparam.value()}));
+}
+
+py::Ref SendMessage(PyObject* const* a, Py_ssize_t n) {
+    return handle_now(Args("SendMessage", a, n, 2, 4),
+                      [](Hwnd hwnd, const Message& message) { return deliver(hwnd, message); });
+}
+
+py::Ref PostMessage(PyObject* const* a, Py_ssize_t n) {
+    Args args("PostMessage", a, n, 2, 4);
+    const Hwnd hwnd = args.hwnd(0);
+    const unsigned msg = args.dword(1);
+    long long params[2] = {};
+    for (Py_ssize_t i : {2, 3}) {
+        const MessageParam param(args, i);
+        // A pointer would outlive what it points to, in the queue: Windows
+        // refuses its own messages that carry one; an application's own
+        // messages get the bare address.
+        if (param.is_pointer() && (msg < win32::WM_USER || PyUnicode_Check(args[i])))
+            raise_win_error(1159, "PostMessage", "The message can be used only with synchronous operations.");
+        params[i - 2] = param.value();
+    }
+    if (!desktop().post(hwnd, {msg, params[0], params[1]})) raise_invalid_handle("PostMessage");
+    return py::none();
+}
+
+py::Ref DefWindowProc(PyObject* const* a, Py_ssize_t n) {
+    return handle_now(Args("DefWindowProc", a, n, 4, 4), default_proc);
+}
+
+py::Ref MAKELONG(PyObject* const* a, Py_ssize_t n) {
+    Args args("MAKELONG", a, n, 2, 2);
+    const auto low = static_cast<unsigned long long>(args.param(0));
+    const auto high = static_cast<unsigned long long>(args.param(1));
+    return py::integer(make_long(low, high));
+}
+
+py::Ref HIWORD(PyObject* const* a, Py_ssize_t n) {
+    Args args("HIWORD", a, n, 1, 1);
+    return py::integer(static_cast<long long>((static_cast<unsigned long long>(args.param(0)) >> 16) & 0xFFFF));
+}
+
+py::Ref LOWORD(PyObject* const* a, Py_ssize_t n) {
+    Args args("LOWORD", a, n, 1, 1);
+    return py::integer(static_cast<long long>(static_cast<unsigned long long>(args.param(0)) & 0xFFFF));
+}
+
+}  // namespace
+
+namespace scene {
+
+py::Ref proc_argument(py::Borrowed proc) {
+    if (proc.is_none()) return {};
+    if (!PyCallable_Check(proc)) py::raise(PyExc_TypeError, "wndproc must be callable or None");
+    return proc.ref();
+}
+
+namespace {
+
+py::Ref set_wndproc(PyObject* const* a, Py_ssize_t n) {
+    Args args("set_wndproc", a, n, 2, 2);
+    const Hwnd hwnd = args.hwnd(0);
+    py::Ref proc = proc_argument(args[1]);
+    known(hwnd);
+    py::Ref dropped = procs().set(hwnd, std::move(proc));
+    return py::none();
+}
+
+py::Ref messages(PyObject* const* a, Py_ssize_t n) {
+    Args args("messages", a, n, 1, 1);
+    const Window& w = known(args.hwnd(0));
+    py::Ref result = py::list();
+    for (const Message& m : w.log) {
+        py::append(result, py::tuple({static_cast<long long>(m.msg), m.wparam, m.lparam}));
+    }
+    return result;
+}
+
+py::Ref clear_messages(PyObject* const* a, Py_ssize_t n) {
+    Args args("clear_messages", a, n, 1, 1);
+    known(args.hwnd(0)).log.clear();
+    return py::none();
+}
+
+py::Ref pump(PyObject* const* a, Py_ssize_t n) {
+    Args args("pump", a, n, 0, 0);
+    long long delivered = 0;
+    while (std::optional<Queued> next = desktop().take_queued()) {
+        if (desktop().find(next->hwnd) == nullptr) continue;  // destroyed since it was queued
+        deliver(next->hwnd, next->message, next->keys);
+        ++delivered;
+    }
+    return py::integer(delivered);
+}
+
+// Registered with atexit: the procedures go while the interpreter still runs.
+py::Ref release_procs(PyObject* const* a, Py_ssize_t n) {
+    Args args("_release_procs", a, n, 0, 0);
+    std::map<Hwnd, py::Ref> dropped = procs().take_all();
+    return py::none();
+}
+
+}  // namespace
+
+}  // namespace scene
+
+PyMethodDef message_methods[] = {
+    method<SendMessage>("SendMessage", "SendMessage(hwnd, msg, wparam=0, lparam=0) -> result"),
+    method<PostMessage>("PostMessage", "PostMessage(hwnd, msg, wparam=0, lparam=0); delivered by simdesk.pump()"),
+    method<DefWindowProc>("DefWindowProc", "DefWindowProc(hwnd, msg, wparam, lparam) -> result; answers the text messages"),
+    method<MAKELONG>("MAKELONG", "MAKELONG(low, high) -> signed 32-bit int"),
+    method<HIWORD>("HIWORD", "HIWORD(value) -> bits 16..31"),
+    method<LOWORD>("LOWORD", "LOWORD(value) -> bits 0..15"),
+    method<scene::set_wndproc>("set_wndproc", nullptr),
+    method<scene::messages>("messages", nullptr),
+    method<scene::clear_messages>("clear_messages", nullptr),
+    method<scene::pump>("pump", nullptr),
+    method<scene::release_procs>("_release_procs", nullptr),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+}  // namespace simdesk::face

@@ -1,0 +1,213 @@
+// Real input: the cursor, mouse buttons and double clicks, the wheel, and
+// the keyboard with its key state and the characters keys translate to.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "desktop.hpp"
+#include "win32.hpp"
+
+namespace simdesk {
+
+using namespace win32;
+
+namespace {
+
+constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
+
+// The messages of one mouse button, in its client area and on the frame.
+struct ButtonMessages {
+    unsigned down, up, dblclk, nc_down, nc_up, nc_dblclk, mk;
+};
+constexpr ButtonMessages kButtonMessages[] = {
+    {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_NCLBUTTONDOWN, WM_NCLBUTTONUP,
+     WM_NCLBUTTONDBLCLK, MK_LBUTTON},
+    {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, WM_NCRBUTTONDOWN, WM_NCRBUTTONUP,
+     WM_NCRBUTTONDBLCLK, MK_RBUTTON},
+    {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, WM_NCMBUTTONDOWN, WM_NCMBUTTONUP,
+     WM_NCMBUTTONDBLCLK, MK_MBUTTON},
+};
+
+}  // namespace
+
+void Desktop::set_cursor(Point p) {
+    const Rect box = virtual_screen();
+    cursor_ = {std::clamp(p.x, box.left, box.right - 1), std::clamp(p.y, box.top, box.bottom - 1)};
+}
+
+void Desktop::mouse_event(unsigned flags, long long dx, long long dy, long long data) {
+    // Without MOVE the coordinates mean nothing, even with ABSOLUTE: buttons
+    // act wherever the cursor already is.
+    if (flags & MOUSEEVENTF_MOVE) {
+        if (flags & MOUSEEVENTF_ABSOLUTE) {
+            // 0..65535 spans the primary monitor, or the whole virtual screen,
+            // and the pixel is the truncated scaling: callers that normalise
+            // with a plain floor land a pixel short, as they do on Windows.
+            const Rect area = (flags & MOUSEEVENTF_VIRTUALDESK) ? virtual_screen() : monitors_.front();
+            auto map = [](long long normalised, long long origin, long long extent) {
+                return origin + std::clamp(normalised, 0LL, 65535LL) * extent / 65536;
+            };
+            set_cursor({map(dx, area.left, area.width()), map(dy, area.top, area.height())});
+        } else {
+            set_cursor({cursor_.x + dx, cursor_.y + dy});
+        }
+    }
+    // Several buttons in one call act in the order of their flag bits.
+    static constexpr struct {
+        unsigned flag;
+        Button button;
+        bool down;
+    } kButtons[] = {
+        {MOUSEEVENTF_LEFTDOWN, Button::left, true},     {MOUSEEVENTF_LEFTUP, Button::left, false},
+        {MOUSEEVENTF_RIGHTDOWN, Button::right, true},   {MOUSEEVENTF_RIGHTUP, Button::right, false},
+        {MOUSEEVENTF_MIDDLEDOWN, Button::middle, true}, {MOUSEEVENTF_MIDDLEUP, Button::middle, false},
+    };
+    for (const auto& b : kButtons) {
+        if (flags & b.flag) press(b.button, b.down);
+    }
+    if (flags & MOUSEEVENTF_WHEEL) wheel(as_int32(data));
+}
+
+void Desktop::press(Button button, bool down) {
+    const ButtonMessages& m = kButtonMessages[static_cast<int>(button)];
+    held_ = down ? (held_ | m.mk) : (held_ & ~m.mk);
+    const Hwnd target = window_from_point(cursor_);
+    const bool dblclk = down && double_click(button, target);
+    if (target == 0) return;  // the bare desktop takes the click
+    // A press activates the window it lands on.
+    if (down && target != foreground_) set_foreground(target);
+
+    const Rect client = client_rect(windows_.at(target));
+    if (client.contains(cursor_)) {
+        const unsigned msg = down ? (dblclk ? m.dblclk : m.down) : m.up;
+        const unsigned mk = held_ | (key_down(VK_SHIFT) ? MK_SHIFT : 0) | (key_down(VK_CONTROL) ? MK_CONTROL : 0);
+        queue_input(target, {msg, mk, make_long(static_cast<unsigned long long>(cursor_.x - client.left),
+                                                static_cast<unsigned long long>(cursor_.y - client.top))});
+    } else {
+        const unsigned msg = down ? (dblclk ? m.nc_dblclk : m.nc_down) : m.nc_up;
+        queue_input(target, {msg, HTCAPTION, make_long(static_cast<unsigned long long>(cursor_.x),
+                                                       static_cast<unsigned long long>(cursor_.y))});
+    }
+}
+
+// Whether this press completes a double click: the same button on the same
+// window, in time, inside the double-click rectangle centred on the first
+// press. A completed pair starts over.
+bool Desktop::double_click(Button button, Hwnd target) {
+    const auto t = now();
+    const bool pair = last_down_.armed && target != 0 && last_down_.button == button && last_down_.hwnd == target &&
+                      std::llabs(cursor_.x - last_down_.at.x) <= kDoubleClickWidth / 2 &&
+                      std::llabs(cursor_.y - last_down_.at.y) <= kDoubleClickHeight / 2 &&
+                      t - last_down_.time <= kDoubleClickTime;
+    last_down_ = pair ? LastDown{} : LastDown{true, button, target, cursor_, t};
+    return pair;
+}
+
+void Desktop::wheel(long long delta) {
+    const Hwnd target = window_from_point(cursor_);
+    if (target == 0) return;
+    queue_input(target, {WM_MOUSEWHEEL, make_long(held_, static_cast<unsigned long long>(delta)),
+                         make_long(static_cast<unsigned long long>(cursor_.x), static_cast<unsigned long long>(cursor_.y))});
+}
+
+// --- keyboard ----------------------------------------------------------------
+
+namespace {
+
+bool is_letter(unsigned vk) { return vk >= 'A' && vk <= 'Z'; }
+
+// The character TranslateMessage makes of a key press on a US layout, or 0.
+char16_t translate(unsigned vk, const KeyState& keys) {
+    auto down = [&keys](unsigned k) { return (keys[k] & 0x80) != 0; };
+    if (down(VK_CONTROL) && !down(VK_MENU)) {
+        if (is_letter(vk)) return static_cast<char16_t>(vk - 'A' + 1);
+        switch (vk) {
+            case VK_RETURN: return u'\n';
+            case VK_BACK: return 0x7F;
+            case VK_SPACE: return u' ';
+            case VK_OEM_4: return 0x1B;
+            case VK_OEM_5: return 0x1C;
+            case VK_OEM_6: return 0x1D;
+            default: return 0;
+        }
+    }
+    const bool shift = down(VK_SHIFT);
+    if (is_letter(vk)) {
+        const bool upper = shift != ((keys[VK_CAPITAL] & 0x01) != 0);
+        return static_cast<char16_t>(upper ? vk : vk - 'A' + 'a');
+    }
+    if (vk >= '0' && vk <= '9') return static_cast<char16_t>(shift ? u")!@#$%^&*("[vk - '0'] : vk);
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return static_cast<char16_t>('0' + vk - VK_NUMPAD0);
+    static constexpr struct {
+        unsigned vk;
+        char16_t plain, shifted;
+    } kKeys[] = {
+        {VK_SPACE, u' ', u' '},     {VK_RETURN, u'\r', u'\r'}, {VK_TAB, u'\t', u'\t'},   {VK_BACK, 8, 8},
+        {VK_ESCAPE, 0x1B, 0x1B},    {VK_MULTIPLY, u'*', u'*'},  {VK_ADD, u'+', u'+'},     {VK_SUBTRACT, u'-', u'-'},
+        {VK_DECIMAL, u'.', u'.'},   {VK_DIVIDE, u'/', u'/'},    {VK_OEM_1, u';', u':'},   {VK_OEM_PLUS, u'=', u'+'},
+        {VK_OEM_COMMA, u',', u'<'}, {VK_OEM_MINUS, u'-', u'_'}, {VK_OEM_PERIOD, u'.', u'>'}, {VK_OEM_2, u'/', u'?'},
+        {VK_OEM_3, u'`', u'~'},     {VK_OEM_4, u'[', u'{'},     {VK_OEM_5, u'\\', u'|'},  {VK_OEM_6, u']', u'}'},
+        {VK_OEM_7, u'\'', u'"'},
+    };
+    for (const auto& k : kKeys) {
+        if (k.vk == vk) return shift ? k.shifted : k.plain;
+    }
+    return 0;
+}
+
+// GetKeyState's SHORT, widened: the high bit while down, the low bit toggled.
+int key_short(std::uint8_t state) { return ((state & 0x80) ? -0x8000 : 0) | (state & 0x01); }
+
+}  // namespace
+
+void Desktop::keybd_event(unsigned vk, unsigned scan, unsigned flags) {
+    vk &= 0xFF;
+    const bool up = (flags & KEYEVENTF_KEYUP) != 0;
+    const bool extended = (flags & KEYEVENTF_EXTENDEDKEY) != 0;
+    // A modifier has a left and a right key and a generic code for either:
+    // the event moves one side (the generic code picks by the extended flag),
+    // and the generic state follows the two sides. Messages carry the generic code.
+    unsigned side = vk, generic = vk;
+    static constexpr struct {
+        unsigned generic, left, right;
+    } kModifiers[] = {{VK_SHIFT, VK_LSHIFT, VK_RSHIFT}, {VK_CONTROL, VK_LCONTROL, VK_RCONTROL},
+                      {VK_MENU, VK_LMENU, VK_RMENU}};
+    for (const auto& m : kModifiers) {
+        if (vk == m.generic) side = extended && m.generic != VK_SHIFT ? m.right : m.left;
+        if (vk == m.generic || vk == m.left || vk == m.right) generic = m.generic;
+    }
+    const bool was_down = key_down(side);
+    keys_[side] = static_cast<std::uint8_t>(up ? keys_[side] & ~0x80 : (keys_[side] | 0x80) ^ (was_down ? 0 : 1));
+    for (const auto& m : kModifiers) {
+        if (generic == m.generic && side != generic) {
+            const bool either = key_down(m.left) || key_down(m.right);
+            keys_[generic] = static_cast<std::uint8_t>((keys_[generic] & 0x01) | (either ? 0x80 : 0));
+        }
+    }
+
+    const Hwnd target = foreground_;
+    if (target == 0) return;
+    // Alt (without Ctrl) and F10 make system keys, for the menu.
+    const bool alt = key_down(VK_MENU);
+    const bool sys = (alt || generic == VK_MENU || generic == VK_F10) && !key_down(VK_CONTROL);
+    const long long lparam = as_int32(1 | static_cast<long long>(scan & 0xFF) << 16 |
+                                      static_cast<long long>(extended) << 24 |
+                                      static_cast<long long>(alt && sys) << 29 |
+                                      static_cast<long long>(up || was_down) << 30 | static_cast<long long>(up) << 31);
+    const unsigned msg = up ? (sys ? WM_SYSKEYUP : WM_KEYUP) : (sys ? WM_SYSKEYDOWN : WM_KEYDOWN);
+    queue_input(target, {msg, generic, lparam});
+    if (up) return;
+    KeyState translated = keys_;
+    if (sys) translated[VK_MENU] = translated[VK_CONTROL] = 0;  // Alt+key types the key, as WM_SYSCHAR
+    if (const char16_t ch = translate(generic, translated); ch != 0)
+        queue_input(target, {sys ? WM_SYSCHAR : WM_CHAR, ch, lparam});
+}
+
+int Desktop::async_key_state(int vk) const { return (keys_[static_cast<unsigned>(vk) & 0xFF] & 0x80) ? -0x8000 : 0; }
+
+int Desktop::key_state(int vk) const {
+    const auto& moment = handling_.empty() ? std::nullopt : handling_.back();
+    return key_short((moment ? *moment : keys_)[static_cast<unsigned>(vk) & 0xFF]);
+}
+
+}  // namespace simdesk
