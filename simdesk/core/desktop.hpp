@@ -161,6 +161,7 @@ class Desktop {
     // Queued messages: posted ones and mouse input, in one FIFO.
     bool post(Hwnd hwnd, Message message);  // false for an unknown window
     std::optional<Queued> take_queued();
+    const std::deque<Queued>& queued() const { return queue_; }
 
     Point cursor() const { return cursor_; }
     void set_cursor(Point p);  // clamped into the virtual screen

@@ -218,6 +218,17 @@ py::Ref pump(PyObject* const* a, Py_ssize_t n) {
     return py::integer(delivered);
 }
 
+// What waits in the queue: (hwnd, msg, wparam, lparam, posted), in order.
+py::Ref queued(PyObject* const* a, Py_ssize_t n) {
+    Args args("queued", a, n, 0, 0);
+    py::Ref result = py::list();
+    for (const Queued& q : desktop().queued()) {
+        py::append(result, py::tuple({q.hwnd, static_cast<long long>(q.message.msg), q.message.wparam,
+                                      q.message.lparam, py::boolean(!q.keys)}));
+    }
+    return result;
+}
+
 // Registered with atexit: the procedures go while the interpreter still runs.
 py::Ref release_procs(PyObject* const* a, Py_ssize_t n) {
     Args args("_release_procs", a, n, 0, 0);
@@ -240,6 +251,7 @@ PyMethodDef message_methods[] = {
     method<scene::messages>("messages", nullptr),
     method<scene::clear_messages>("clear_messages", nullptr),
     method<scene::pump>("pump", nullptr),
+    method<scene::queued>("queued", nullptr),
     method<scene::release_procs>("_release_procs", nullptr),
     {nullptr, nullptr, 0, nullptr},
 };

@@ -4,7 +4,11 @@ The state (monitors, DPI, windows, Z-order, the foreground window, cursor,
 mouse buttons, keyboard, message queue, clipboard, global memory, device
 contexts and bitmaps) lives in the C++ core, process-global like the real
 desktop. The face modules (win32gui, win32api, win32con, win32ui,
-win32clipboard, pywintypes) re-export its Windows-module calls, and install()
+win32clipboard, pywintypes) re-export its Windows-module calls, and from simdesk._desktop_type import Desktop  # noqa: E402  (it names this module's own types)
+
+install()
+
+from simdesk import apps  # noqa: E402  (the sample applications, which use the stand-ins installed above)
 gives ctypes what its Windows build has: a ``windll`` and ``WinDLL`` whose
 user32, kernel32, gdi32 and shcore are the core, ``WINFUNCTYPE``, the last
 error, a ``cdll.msvcrt`` whose wcsncpy has 16-bit wide characters, and
@@ -29,6 +33,8 @@ from simdesk import _core
 from simdesk._windll import install
 
 __all__ = [
+    "Desktop",
+    "apps",
     "WindowInfo",
     "advance_clock",
     "buttons_down",
@@ -51,6 +57,7 @@ __all__ = [
     "messages",
     "paint",
     "pump",
+    "queued",
     "read_memory",
     "read_wide_string",
     "release_clipboard",
@@ -155,6 +162,12 @@ def pump() -> int:
     returns how many were delivered. An exception from a window procedure stops
     the pump and propagates; the messages after it stay queued."""
     return _core.pump()
+
+
+def queued() -> list[tuple[int, int, int, int, bool]]:
+    """What waits for pump(), in order: (hwnd, msg, wparam, lparam, posted),
+    `posted` False for input (mouse and keyboard)."""
+    return _core.queued()
 
 
 def cursor() -> tuple[int, int]:
@@ -313,4 +326,8 @@ def limit_global_memory(limit: Optional[int]) -> None:
     _core.limit_global_memory(limit)
 
 
+from simdesk._desktop_type import Desktop  # noqa: E402  (it names this module's own types)
+
 install()
+
+from simdesk import apps  # noqa: E402  (the sample applications, which use the stand-ins installed above)
