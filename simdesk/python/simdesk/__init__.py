@@ -8,7 +8,16 @@ win32clipboard, pywintypes) re-export its Windows-module calls, and from simdesk
 
 install()
 
-from simdesk import apps  # noqa: E402  (the sample applications, which use the stand-ins installed above)
+if TYPE_CHECKING:
+    from simdesk import apps
+else:
+
+    def __getattr__(name: str) -> object:
+        # The sample applications import the stand-in modules, which import
+        # this package: they are loaded at their first use.
+        if name == "apps":
+            return importlib.import_module("simdesk.apps")
+        raise AttributeError(f"module 'simdesk' has no attribute {name!r}", name=name)
 gives ctypes what its Windows build has: a ``windll`` and ``WinDLL`` whose
 user32, kernel32, gdi32 and shcore are the core, ``WINFUNCTYPE``, the last
 error, a ``cdll.msvcrt`` whose wcsncpy has 16-bit wide characters, and
@@ -26,8 +35,9 @@ except monitors, which are given as (x, y, width, height).
 
 from __future__ import annotations
 
+import importlib
 from dataclasses import dataclass
-from typing import Callable, Iterable, Optional
+from typing import TYPE_CHECKING, Callable, Iterable, Optional
 
 from simdesk import _core
 from simdesk._windll import install
@@ -330,4 +340,13 @@ from simdesk._desktop_type import Desktop  # noqa: E402  (it names this module's
 
 install()
 
-from simdesk import apps  # noqa: E402  (the sample applications, which use the stand-ins installed above)
+if TYPE_CHECKING:
+    from simdesk import apps
+else:
+
+    def __getattr__(name: str) -> object:
+        # The sample applications import the stand-in modules, which import
+        # this package: they are loaded at their first use.
+        if name == "apps":
+            return importlib.import_module("simdesk.apps")
+        raise AttributeError(f"module 'simdesk' has no attribute {name!r}", name=name)
