@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "desktop.hpp"
+#include "errors.hpp"
 #include "runtime/py.hpp"
 #include "win32.hpp"
 
@@ -121,30 +123,63 @@ Handle handle_of(const void* p) { return reinterpret_cast<Handle>(p); }
 void* as_pointer(Handle h) { return reinterpret_cast<void*>(h); }
 simdesk::Desktop& d() { return simdesk::desktop(); }
 
+// A failed clipboard call leaves its reason in the last error.
+template <class T>
+T or_error(T result, unsigned error) {
+    if (!result) simdesk::set_last_error(error);
+    return result;
+}
+
+bool opened_by_caller() { return d().clipboard().holder() == d().task(); }
+
 }  // namespace
 
 SIMDESK_EXPORT int OpenClipboard(void* owner) {
-    return guarded([owner] { return d().clipboard().open(d().task(), static_cast<long long>(handle_of(owner))) ? 1 : 0; });
+    return guarded([owner] {
+        return or_error(d().clipboard().open(d().task(), static_cast<long long>(handle_of(owner))) ? 1 : 0,
+                        simdesk::ERROR_ACCESS_DENIED);
+    });
 }
 
 SIMDESK_EXPORT int CloseClipboard() {
-    return guarded([] { return d().clipboard().close(d().task()) ? 1 : 0; });
+    return guarded([] { return or_error(d().clipboard().close(d().task()) ? 1 : 0, simdesk::ERROR_CLIPBOARD_NOT_OPEN); });
 }
 
 SIMDESK_EXPORT int EmptyClipboard() {
-    return guarded([] { return d().clipboard().empty(d().task(), d().memory()) ? 1 : 0; });
+    return guarded([] {
+        return or_error(d().clipboard().empty(d().task(), d().memory()) ? 1 : 0, simdesk::ERROR_CLIPBOARD_NOT_OPEN);
+    });
 }
 
 SIMDESK_EXPORT void* SetClipboardData(unsigned format, void* data) {
-    return guarded([=] { return as_pointer(d().clipboard().set(d().task(), format, handle_of(data), d().memory())); });
+    return guarded([=] {
+        const Handle set = d().clipboard().set(d().task(), format, handle_of(data), d().memory());
+        return as_pointer(or_error(set, opened_by_caller() ? simdesk::ERROR_INVALID_HANDLE : simdesk::ERROR_CLIPBOARD_NOT_OPEN));
+    });
 }
 
 SIMDESK_EXPORT void* GetClipboardData(unsigned format) {
-    return guarded([format] { return as_pointer(d().clipboard().get(d().task(), format)); });
+    return guarded([format] {
+        const Handle data = d().clipboard().get(d().task(), format, d().memory());
+        return as_pointer(or_error(data, opened_by_caller() ? simdesk::ERROR_NOT_FOUND : simdesk::ERROR_CLIPBOARD_NOT_OPEN));
+    });
 }
 
 SIMDESK_EXPORT int IsClipboardFormatAvailable(unsigned format) {
     return guarded([format] { return d().clipboard().available(format) ? 1 : 0; });
+}
+
+// 0 after the last format, with the last error 0; 0 with an error when the caller has not opened the clipboard.
+SIMDESK_EXPORT unsigned EnumClipboardFormats(unsigned format) {
+    return guarded([format] {
+        const std::optional<unsigned> next = d().clipboard().next_format(d().task(), format);
+        simdesk::set_last_error(next ? 0 : simdesk::ERROR_CLIPBOARD_NOT_OPEN);
+        return next.value_or(0);
+    });
+}
+
+SIMDESK_EXPORT int CountClipboardFormats() {
+    return guarded([] { return static_cast<int>(d().clipboard().count()); });
 }
 
 SIMDESK_EXPORT void* GlobalAlloc(unsigned flags, std::size_t bytes) {

@@ -8,7 +8,7 @@
 import ctypes as _ctypes
 
 import pywintypes as _pywintypes
-from simdesk import _native, _pywin32
+from simdesk import _native, _pywin32, _windll
 
 CF_TEXT = 1
 CF_BITMAP = 2
@@ -30,23 +30,27 @@ _EmptyClipboard = _native.function("EmptyClipboard", _BOOL)
 _SetClipboardData = _native.function("SetClipboardData", _H, _UINT, _H)
 _GetClipboardData = _native.function("GetClipboardData", _H, _UINT)
 _IsClipboardFormatAvailable = _native.function("IsClipboardFormatAvailable", _BOOL, _UINT)
+_EnumClipboardFormats = _native.function("EnumClipboardFormats", _UINT, _UINT)
+_CountClipboardFormats = _native.function("CountClipboardFormats", _ctypes.c_int)
+_GetLastError = _native.function("GetLastError", _ctypes.c_uint32)
 _GlobalAlloc = _native.function("GlobalAlloc", _H, _UINT, _ctypes.c_size_t)
 _GlobalLock = _native.function("GlobalLock", _H, _H)
 _GlobalUnlock = _native.function("GlobalUnlock", _BOOL, _H)
 _GlobalFree = _native.function("GlobalFree", _H, _H)
 _GlobalSize = _native.function("GlobalSize", _ctypes.c_size_t, _H)
 
-_NOT_OPEN = (1418, "Thread does not have a clipboard open.")
 
 
-def _check(ok, function, failure=_NOT_OPEN):
+def _check(ok, function):
+    """Raises the error the failed call left in the last error, as pywin32 does."""
     if not ok:
-        raise error(failure[0], function, failure[1])
+        code = _GetLastError()
+        raise error(code, function, _windll.FormatError(code))
     return ok
 
 
 def OpenClipboard(hWnd=None, /):
-    _check(_OpenClipboard(hWnd or 0), "OpenClipboard", (5, "Access is denied."))
+    _check(_OpenClipboard(hWnd or 0), "OpenClipboard")
 
 
 def CloseClipboard():
@@ -61,8 +65,21 @@ def IsClipboardFormatAvailable(format, /):
     return _IsClipboardFormatAvailable(format)
 
 
+def CountClipboardFormats():
+    return _CountClipboardFormats()
+
+
+def EnumClipboardFormats(format=0, /):
+    """The format after `format` (0: the first): those placed in the order
+    placed, then the ones the system synthesises; 0 after the last."""
+    following = _EnumClipboardFormats(format)
+    if not following:
+        _check(not _GetLastError(), "EnumClipboardFormats")
+    return following
+
+
 def GetClipboardData(format=CF_UNICODETEXT, /):
-    handle = _check(_GetClipboardData(format), "GetClipboardData", (1168, "Element not found."))
+    handle = _check(_GetClipboardData(format), "GetClipboardData")
     if format == CF_BITMAP:
         return handle
     data = _ctypes.string_at(_GlobalLock(handle), _GlobalSize(handle))

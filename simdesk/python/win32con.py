@@ -200,9 +200,11 @@ SM_CMONITORS = 80
 # Clipboard formats
 CF_TEXT = 1
 CF_BITMAP = 2
+CF_OEMTEXT = 7
 CF_DIB = 8
 CF_UNICODETEXT = 13
 CF_HDROP = 15
+CF_LOCALE = 16
 
 # Raster operations
 SRCCOPY = 0x00CC0020

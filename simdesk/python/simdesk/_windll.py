@@ -24,7 +24,7 @@ from simdesk import _core
 # listed is not modelled. A few have another name in the core library.
 EXPORTS: dict[str, frozenset[str]] = {
     "user32": frozenset({
-        "CloseClipboard", "EmptyClipboard", "GetAsyncKeyState", "GetClipboardData", "GetForegroundWindow",
+        "CloseClipboard", "CountClipboardFormats", "EmptyClipboard", "EnumClipboardFormats", "GetAsyncKeyState", "GetClipboardData", "GetForegroundWindow",
         "GetKeyState", "GetParent", "GetSystemMetrics", "GetWindowLongW", "IsClipboardFormatAvailable",
         "IsWindow", "IsZoomed", "OpenClipboard", "PostMessageW", "PrintWindow", "SetClipboardData", "SetForegroundWindow",
         "SetProcessDPIAware", "SetWindowLongW", "keybd_event",
