@@ -92,6 +92,7 @@ struct Window {
 
 inline constexpr std::uint32_t kFrameColor = 0x2B579A;  // the frame as the system paints it
 inline constexpr std::uint32_t kClientColor = 0xFFFFFF;  // an unpainted client area
+inline constexpr std::uint32_t kDesktopColor = 0x00638C;  // the desktop behind every window
 
 // The value of MAKELONG: two 16-bit halves read as a signed 32-bit number.
 long long make_long(unsigned long long low, unsigned long long high);
@@ -184,12 +185,25 @@ class Desktop {
 
     GlobalMemory& memory() { return memory_; }
     Gdi& gdi() { return gdi_; }
+    const Gdi& gdi() const { return gdi_; }
     // The window's pixels as PrintWindow draws them: the whole window (the
     // frame in kFrameColor), or with `client_only` its client area, from its
     // top-left corner and at most `max_width` by `max_height`; `width` and
     // `height` receive the size drawn.
     std::vector<std::uint32_t> render(const Window& w, bool client_only, long long max_width, long long max_height,
                                       long long& width, long long& height) const;
+    // The colour of physical point `p` of the window as it paints itself.
+    std::uint32_t window_pixel(const Window& w, Point p) const;
+    // The area a window's or the screen's DC shows, in the process's
+    // coordinates; none for a memory DC or a window gone.
+    std::optional<Rect> dc_area(const DeviceContext& dc) const;
+    // BitBlt (SRCCOPY, CAPTUREBLT allowed) into a memory DC's bitmap: from
+    // another memory DC's bitmap, or what is on screen in a window's or the
+    // screen's DC, windows in Z-order and covered parts covered. False for
+    // another raster operation or a DC that cannot be drawn on or read.
+    bool bit_blt(GdiHandle dest, Point to, long long cx, long long cy, GdiHandle src, Point from, unsigned rop);
+    // GetDeviceCaps, in the units this process sees.
+    long long device_caps(GdiHandle hdc, int index) const;
     // PrintWindow: the window drawn into the bitmap of a memory DC, from its
     // top-left corner, clipped to the bitmap. False for an unknown window or
     // a DC that is not a memory DC.

@@ -1,6 +1,6 @@
 #include "errors.hpp"
 
-#define SIMDESK_EXPORT extern "C" __attribute__((visibility("default")))
+#include "export.hpp"
 
 namespace simdesk {
 namespace {

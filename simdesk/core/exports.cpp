@@ -1,8 +1,5 @@
-// user32, kernel32 and C run-time functions for ctypes: simdesk.install()
-// makes ctypes.windll.user32 (and kernel32) a ctypes.PyDLL of this very
-// library, so they run with the GIL held, the desktop's one lock. Without argtypes ctypes passes plain
-// ints as C int, hence the signatures. Nothing may unwind into ctypes: each
-// catches everything and answers as the Windows call does on failure.
+// user32, kernel32 and C run-time functions for ctypes (see export.hpp).
+// Without argtypes ctypes passes plain ints as C int, hence the signatures.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,12 +11,12 @@
 
 #include "desktop.hpp"
 #include "errors.hpp"
-#include "runtime/py.hpp"
+#include "export.hpp"
 #include "win32.hpp"
 
-#define SIMDESK_EXPORT extern "C" __attribute__((visibility("default")))
-
 namespace {
+
+using simdesk::exports::guarded;
 
 // A window the desktop does not know belongs to a real toolkit (the overlay's
 // own window under X). It is its own frame, and its extended style is kept
@@ -28,30 +25,6 @@ namespace {
 std::map<int, int>& foreign_exstyles() {
     static std::map<int, int> exstyles;
     return exstyles;
-}
-
-// The GIL is the desktop's lock. A call through ctypes.PyDLL holds it
-// already; one through a prototype of ctypes' own (CFUNCTYPE) has let it go.
-class Gil {
-  public:
-    Gil() : state_(PyGILState_Ensure()) {}
-    ~Gil() { PyGILState_Release(state_); }
-    Gil(const Gil&) = delete;
-    Gil& operator=(const Gil&) = delete;
-
-  private:
-    PyGILState_STATE state_;
-};
-
-// Runs an export's body with the GIL; a failure answers 0 (null), as Windows does.
-template <class Fn>
-auto guarded(Fn&& fn) noexcept -> decltype(fn()) {
-    Gil gil;
-    try {
-        return fn();
-    } catch (...) {
-        return {};
-    }
 }
 
 }  // namespace

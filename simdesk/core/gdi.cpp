@@ -2,6 +2,9 @@
 #include "gdi.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
 
 #include "desktop.hpp"
 #include "win32.hpp"
@@ -15,9 +18,9 @@ GdiHandle Gdi::next() {
     return next_;
 }
 
-GdiHandle Gdi::window_dc(long long hwnd) {
+GdiHandle Gdi::window_dc(long long hwnd, bool client) {
     const GdiHandle handle = next();
-    dcs_[handle] = {false, hwnd, 0};
+    dcs_[handle] = {false, hwnd, 0, client};
     return handle;
 }
 
@@ -93,6 +96,11 @@ DeviceContext* Gdi::dc(GdiHandle hdc) {
     return it == dcs_.end() ? nullptr : &it->second;
 }
 
+const DeviceContext* Gdi::dc(GdiHandle hdc) const {
+    auto it = dcs_.find(hdc);
+    return it == dcs_.end() ? nullptr : &it->second;
+}
+
 Bitmap* Gdi::bitmap(GdiHandle handle) {
     auto it = bitmaps_.find(handle);
     return it == bitmaps_.end() || it->second.doomed ? nullptr : &it->second;
@@ -138,6 +146,19 @@ std::string Gdi::bits(const Bitmap& b) const {
     return out;
 }
 
+std::uint32_t Gdi::stored(int bits, std::uint32_t colour) {
+    const unsigned r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    switch (bits) {
+        case 16: {
+            // 5-6-5, widened back as the display driver widens it: the top bits repeated.
+            const unsigned r5 = r >> 3, g6 = g >> 2, b5 = b >> 3;
+            return (r5 << 3 | r5 >> 2) << 16 | (g6 << 2 | g6 >> 4) << 8 | (b5 << 3 | b5 >> 2);
+        }
+        case 1: return r * 299 + g * 587 + b * 114 >= 128000 ? 0xFFFFFF : 0;
+        default: return colour;
+    }
+}
+
 void Gdi::reset() {
     dcs_.clear();
     bitmaps_.clear();
@@ -146,30 +167,118 @@ void Gdi::reset() {
 
 // --- windows drawn ----------------------------------------------------------
 
+std::uint32_t Desktop::window_pixel(const Window& w, Point p) const {
+    const Rect client = client_rect(w);
+    if (!client.contains(p)) return kFrameColor;
+    const long long x = p.x - client.left, y = p.y - client.top;
+    const long long surface_height = w.surface_width == 0 ? 0 : static_cast<long long>(w.surface.size()) / w.surface_width;
+    return x < w.surface_width && y < surface_height ? w.surface[static_cast<std::size_t>(y * w.surface_width + x)]
+                                                    : kClientColor;
+}
+
 std::vector<std::uint32_t> Desktop::render(const Window& w, bool client_only, long long max_width,
                                            long long max_height, long long& width, long long& height) const {
-    const Rect outer = window_rect(w);
-    const Rect client = client_rect(w);
-    const Rect area = client_only ? client : outer;
+    const Rect area = client_only ? client_rect(w) : window_rect(w);
     width = std::clamp(area.width(), 0LL, max_width);
     height = std::clamp(area.height(), 0LL, max_height);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
-    const long long surface_height =
-        w.surface_width == 0 ? 0 : static_cast<long long>(w.surface.size()) / w.surface_width;
     for (long long y = 0; y < height; ++y) {
-        for (long long x = 0; x < width; ++x) {
-            const Point p{area.left + x, area.top + y};
-            std::uint32_t colour = kFrameColor;
-            if (client.contains(p)) {
-                const long long cx = p.x - client.left, cy = p.y - client.top;
-                colour = cx < w.surface_width && cy < surface_height
-                             ? w.surface[static_cast<std::size_t>(cy * w.surface_width + cx)]
-                             : kClientColor;
-            }
-            pixels[static_cast<std::size_t>(y * width + x)] = colour;
-        }
+        for (long long x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y * width + x)] = window_pixel(w, {area.left + x, area.top + y});
     }
     return pixels;
+}
+
+namespace {
+
+// The screen as it shows now: the visible windows from the top of the
+// Z-order down, over the desktop; black off every monitor.
+class Screen {
+  public:
+    explicit Screen(const Desktop& desktop) : desktop_(desktop) {
+        for (Hwnd h : desktop.z_order()) {
+            const Window& w = *desktop.find(h);
+            if (w.visible && w.show != Show::minimized) shown_.push_back({desktop.window_rect(w), &w});
+        }
+    }
+
+    std::uint32_t pixel(Point p) const {
+        for (const auto& [rect, window] : shown_) {
+            if (rect.contains(p)) return desktop_.window_pixel(*window, p);
+        }
+        const auto& monitors = desktop_.monitors();
+        return std::any_of(monitors.begin(), monitors.end(), [p](const Rect& m) { return m.contains(p); }) ? kDesktopColor
+                                                                                                         : 0;
+    }
+
+  private:
+    const Desktop& desktop_;
+    std::vector<std::pair<Rect, const Window*>> shown_;
+};
+
+}  // namespace
+
+std::optional<Rect> Desktop::dc_area(const DeviceContext& dc) const {
+    if (dc.memory) return std::nullopt;
+    if (dc.hwnd == 0) return to_process(virtual_screen());
+    const Window* w = find(dc.hwnd);
+    if (w == nullptr) return std::nullopt;
+    return to_process(dc.client ? client_rect(*w) : window_rect(*w));
+}
+
+bool Desktop::bit_blt(GdiHandle dest, Point to, long long cx, long long cy, GdiHandle src, Point from, unsigned rop) {
+    if ((rop & ~CAPTUREBLT) != SRCCOPY) return false;  // the other raster operations are not modelled
+    const DeviceContext* target_dc = gdi_.dc(dest);
+    const DeviceContext* source_dc = gdi_.dc(src);
+    if (target_dc == nullptr || source_dc == nullptr || !target_dc->memory) return false;
+    const std::optional<Rect> area = dc_area(*source_dc);
+    if (!source_dc->memory && !area) return false;  // its window is gone
+    Bitmap* target = gdi_.drawn_into(*target_dc);
+    if (target == nullptr) return true;  // the stock bitmap: nothing to see
+    const Bitmap* source = source_dc->memory ? gdi_.drawn_into(*source_dc) : nullptr;
+    const Screen screen(*this);
+    for (long long j = 0; j < cy; ++j) {
+        for (long long i = 0; i < cx; ++i) {
+            const Point at{to.x + i, to.y + j}, seen{from.x + i, from.y + j};
+            if (at.x < 0 || at.y < 0 || at.x >= target->width || at.y >= target->height) continue;
+            std::uint32_t colour = 0;
+            if (source_dc->memory) {
+                if (source == nullptr || seen.x < 0 || seen.y < 0 || seen.x >= source->width || seen.y >= source->height)
+                    continue;
+                colour = source->pixels[static_cast<std::size_t>(seen.y * source->width + seen.x)];
+            } else {
+                // A window's DC has its origin at the window's (or client area's)
+                // corner and shows nothing beyond it; the screen's is at the
+                // primary monitor's corner. Either shows what is on screen there.
+                const bool screen_dc = source_dc->hwnd == 0;
+                if (!screen_dc && (seen.x < 0 || seen.y < 0 || seen.x >= area->width() || seen.y >= area->height()))
+                    continue;
+                const Point point = screen_dc ? seen : Point{area->left + seen.x, area->top + seen.y};
+                colour = screen.pixel(to_physical(point));
+            }
+            target->pixels[static_cast<std::size_t>(at.y * target->width + at.x)] = Gdi::stored(target->bits, colour);
+        }
+    }
+    return true;
+}
+
+long long Desktop::device_caps(GdiHandle hdc, int index) const {
+    const DeviceContext* dc = gdi_.dc(hdc);
+    if (dc == nullptr) return 0;
+    const Rect primary = monitors_.front();
+    switch (index) {
+        case HORZRES: return metric(SM_CXSCREEN);
+        case VERTRES: return metric(SM_CYSCREEN);
+        case BITSPIXEL:
+            if (!dc->memory) return gdi_.screen_bits();
+            return dc->bitmap == 0 ? 1 : gdi_.bitmap_depth(dc->bitmap);
+        case PLANES: return 1;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return dpi_aware_ ? std::llround(96 * scale_) : 96;
+        case DESKTOPHORZRES: return primary.width();
+        case DESKTOPVERTRES: return primary.height();
+        default: return 0;
+    }
 }
 
 bool Desktop::print_window(Hwnd hwnd, GdiHandle hdc, unsigned flags) {

@@ -76,6 +76,18 @@ inline constexpr unsigned MK_SHIFT = 0x4;
 inline constexpr unsigned MK_CONTROL = 0x8;
 inline constexpr unsigned MK_MBUTTON = 0x10;
 
+// Raster operations and GetDeviceCaps.
+inline constexpr unsigned SRCCOPY = 0x00CC0020;
+inline constexpr unsigned CAPTUREBLT = 0x40000000;
+inline constexpr int HORZRES = 8;
+inline constexpr int VERTRES = 10;
+inline constexpr int BITSPIXEL = 12;
+inline constexpr int PLANES = 14;
+inline constexpr int LOGPIXELSX = 88;
+inline constexpr int LOGPIXELSY = 90;
+inline constexpr int DESKTOPVERTRES = 117;
+inline constexpr int DESKTOPHORZRES = 118;
+
 // PrintWindow.
 inline constexpr unsigned PW_CLIENTONLY = 0x1;
 

@@ -1,11 +1,13 @@
 # win32gui of the simulated desktop: the core's calls, re-exported.
 from simdesk import _pywin32  # (sets up ctypes.windll too)
 from simdesk._core import (  # noqa: F401
+    BitBlt,
     ClientToScreen,
     DefWindowProc,
     DeleteObject,
     FindWindow,
     GetClientRect,
+    GetDC,
     GetForegroundWindow,
     GetParent,
     GetWindowDC,

@@ -43,7 +43,9 @@ def test_a_stand_in_module_holds_only_names_pywin32_has(module):
     assert extra == MISSING_FROM_THE_STUBS.get(module.__name__, set())
 
 
-@pytest.mark.parametrize("stand_in, type_name", [(win32ui._DC, "PyCDC"), (win32ui._Bitmap, "PyCBitmap")])
+@pytest.mark.parametrize(
+    "stand_in, type_name", [(win32ui._DC, "PyCDC"), (win32ui._Bitmap, "PyCBitmap"), (win32ui._Window, "PyCWnd")]
+)
 def test_a_stand_in_object_has_only_methods_pywin32_has(stand_in, type_name):
     assert public(dir(stand_in)) <= pywin32_stubs.class_members(type_name)
 

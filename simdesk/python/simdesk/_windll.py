@@ -24,7 +24,8 @@ from simdesk import _core
 # listed is not modelled. A few have another name in the core library.
 EXPORTS: dict[str, frozenset[str]] = {
     "user32": frozenset({
-        "CloseClipboard", "CountClipboardFormats", "EmptyClipboard", "EnumClipboardFormats", "GetAsyncKeyState", "GetClipboardData", "GetForegroundWindow",
+        "CloseClipboard", "CountClipboardFormats", "EmptyClipboard", "EnumClipboardFormats", "GetDC", "GetWindowDC",
+        "ReleaseDC", "GetAsyncKeyState", "GetClipboardData", "GetForegroundWindow",
         "GetKeyState", "GetParent", "GetSystemMetrics", "GetWindowLongW", "IsClipboardFormatAvailable",
         "IsWindow", "IsZoomed", "OpenClipboard", "PostMessageW", "PrintWindow", "SetClipboardData", "SetForegroundWindow",
         "SetProcessDPIAware", "SetWindowLongW", "keybd_event",
@@ -32,7 +33,10 @@ EXPORTS: dict[str, frozenset[str]] = {
     "kernel32": frozenset({
         "GetLastError", "GlobalAlloc", "GlobalFree", "GlobalLock", "GlobalSize", "GlobalUnlock", "SetLastError",
     }),
-    "gdi32": frozenset(),
+    "gdi32": frozenset({
+        "BitBlt", "CreateCompatibleBitmap", "CreateCompatibleDC", "DeleteDC", "DeleteObject", "GetBitmapBits",
+        "GetDIBits", "GetDeviceCaps", "SelectObject",
+    }),
     "shcore": frozenset(),
     "msvcrt": frozenset({"wcsncpy"}),
 }
