@@ -173,11 +173,14 @@ class Desktop {
     // message, and the character a message loop would translate it to, for
     // the foreground window.
     void keybd_event(unsigned vk, unsigned scan, unsigned flags);
-    // GetAsyncKeyState: the state now. GetKeyState: the state that came with
-    // the input being handled; outside input handling, the state now (an
-    // application is taken to have caught up with its input).
+    // GetAsyncKeyState: the state now. GetKeyState: in a window procedure,
+    // the state that came with the input being handled, else the state now;
+    // on the script's thread, which reads no input, nothing ever down.
     int async_key_state(int vk) const;
     int key_state(int vk) const;
+    // SendInput's KEYEVENTF_UNICODE: a UTF-16 unit typed into the foreground window.
+    void unicode_key(char16_t unit, bool up);
+    static constexpr unsigned kDoubleClickMilliseconds = 500;  // GetDoubleClickTime
     const KeyState& keys() const { return keys_; }
     // While a queued message is delivered, the key state it carries (or none).
     void begin_input(const std::optional<KeyState>& keys) { handling_.push_back(keys); }
@@ -238,6 +241,7 @@ class Desktop {
     void press(Button button, bool down);
     void queue_input(Hwnd hwnd, Message message) { queue_.push_back({hwnd, message, keys_}); }
     bool key_down(unsigned vk) const { return (keys_[vk & 0xFF] & 0x80) != 0; }
+    void set_key(unsigned vk, bool up);  // down (toggling) or up
     void activate_next();
     bool double_click(Button button, Hwnd target);
     void wheel(long long delta);

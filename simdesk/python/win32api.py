@@ -8,9 +8,12 @@ from simdesk._core import (  # noqa: F401
     GetCursorPos,
     GetKeyState,
     GetSystemMetrics,
+    MapVirtualKey,
     PostMessage,
     SendMessage,
     SetCursorPos,
+    VkKeyScan,
+    VkKeyScanEx,
     keybd_event,
     mouse_event,
 )

@@ -8,6 +8,7 @@ from simdesk._core import (  # noqa: F401
     FindWindow,
     GetClientRect,
     GetDC,
+    GetDoubleClickTime,
     GetForegroundWindow,
     GetParent,
     GetWindowDC,

@@ -28,7 +28,8 @@ EXPORTS: dict[str, frozenset[str]] = {
         "ReleaseDC", "GetAsyncKeyState", "GetClipboardData", "GetForegroundWindow",
         "GetKeyState", "GetParent", "GetSystemMetrics", "GetWindowLongW", "IsClipboardFormatAvailable",
         "IsWindow", "IsZoomed", "OpenClipboard", "PostMessageW", "PrintWindow", "SetClipboardData", "SetForegroundWindow",
-        "SetProcessDPIAware", "SetWindowLongW", "keybd_event",
+        "SetProcessDPIAware", "SetWindowLongW", "keybd_event", "SendInput", "MapVirtualKeyW", "MapVirtualKeyExW",
+        "VkKeyScanW", "VkKeyScanExW", "GetDoubleClickTime",
     }),
     "kernel32": frozenset({
         "GetLastError", "GlobalAlloc", "GlobalFree", "GlobalLock", "GlobalSize", "GlobalUnlock", "SetLastError",
