@@ -8,6 +8,7 @@
 // DPI, metrics), windows.cpp, message.cpp, focus.cpp, input.cpp, gdi.cpp.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -121,6 +122,18 @@ class Desktop {
 
     void set_dpi_aware() { dpi_aware_ = true; }
     bool dpi_aware() const { return dpi_aware_; }
+    // SetProcessDpiAwareness(Context): 0 unaware, 1 system aware, 2 per
+    // monitor, each seeing physical pixels here once aware. The awareness is
+    // set once: false, with nothing changed, when it was set before (also by
+    // SetProcessDPIAware).
+    bool set_dpi_awareness(int level) {
+        if (dpi_aware_ || awareness_set_) return false;
+        awareness_set_ = true;
+        dpi_aware_ = level > 0;
+        awareness_ = level;
+        return true;
+    }
+    int dpi_awareness() const { return dpi_aware_ ? std::max(awareness_, 1) : 0; }
     // GetSystemMetrics, in the units this process sees.
     long long metric(int index) const;
     // DPI virtualisation: a DPI-unaware process on a scaled desktop sees one
@@ -249,6 +262,8 @@ class Desktop {
     std::vector<Rect> monitors_;
     double scale_ = 1.0;
     bool dpi_aware_ = false;
+    bool awareness_set_ = false;
+    int awareness_ = 0;
     std::map<Hwnd, Window> windows_;
     std::vector<Hwnd> z_order_;  // top to bottom, the topmost band first
     Hwnd next_hwnd_ = 0;

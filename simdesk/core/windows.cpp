@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "desktop.hpp"
+#include "text.hpp"
 #include "win32.hpp"
 
 namespace simdesk {
@@ -218,21 +219,6 @@ Hwnd Desktop::window_from_point(Point p) const {
 }
 
 namespace {
-
-// Code points of UTF-8 text (the core's strings come from Python: valid UTF-8).
-std::u32string code_points(std::string_view text) {
-    std::u32string result;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
-            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        result.push_back(c);
-        i += length;
-    }
-    return result;
-}
 
 // The simple upper-case mapping window lookups compare by, for the Latin,
 // Greek and Cyrillic letters.

@@ -24,12 +24,15 @@ from simdesk import _core
 # listed is not modelled. A few have another name in the core library.
 EXPORTS: dict[str, frozenset[str]] = {
     "user32": frozenset({
-        "CloseClipboard", "CountClipboardFormats", "EmptyClipboard", "EnumClipboardFormats", "GetDC", "GetWindowDC",
-        "ReleaseDC", "GetAsyncKeyState", "GetClipboardData", "GetForegroundWindow",
-        "GetKeyState", "GetParent", "GetSystemMetrics", "GetWindowLongW", "IsClipboardFormatAvailable",
-        "IsWindow", "IsZoomed", "OpenClipboard", "PostMessageW", "PrintWindow", "SetClipboardData", "SetForegroundWindow",
-        "SetProcessDPIAware", "SetWindowLongW", "keybd_event", "SendInput", "MapVirtualKeyW", "MapVirtualKeyExW",
-        "VkKeyScanW", "VkKeyScanExW", "GetDoubleClickTime",
+        "CloseClipboard", "CountClipboardFormats", "EmptyClipboard", "EnumClipboardFormats", "EnumWindows",
+        "FindWindowW", "GetAsyncKeyState", "GetClassNameW", "GetClientRect", "GetClipboardData", "GetCursorPos",
+        "GetDC", "GetDoubleClickTime", "GetDpiForWindow", "GetForegroundWindow", "GetKeyState", "GetParent",
+        "GetSystemMetrics", "GetWindowDC", "GetWindowLongW", "GetWindowRect", "GetWindowTextLengthW",
+        "GetWindowTextW", "GetWindowThreadProcessId", "IsClipboardFormatAvailable", "IsIconic", "IsWindow",
+        "IsWindowVisible", "IsZoomed", "keybd_event", "MapVirtualKeyExW", "MapVirtualKeyW", "mouse_event",
+        "OpenClipboard", "PostMessageW", "PrintWindow", "ReleaseDC", "SendInput", "SendMessageW",
+        "SetClipboardData", "SetCursorPos", "SetForegroundWindow", "SetProcessDPIAware",
+        "SetProcessDpiAwarenessContext", "SetWindowLongW", "ShowWindow", "VkKeyScanExW", "VkKeyScanW",
     }),
     "kernel32": frozenset({
         "GetLastError", "GlobalAlloc", "GlobalFree", "GlobalLock", "GlobalSize", "GlobalUnlock", "SetLastError",
@@ -38,7 +41,7 @@ EXPORTS: dict[str, frozenset[str]] = {
         "BitBlt", "CreateCompatibleBitmap", "CreateCompatibleDC", "DeleteDC", "DeleteObject", "GetBitmapBits",
         "GetDIBits", "GetDeviceCaps", "SelectObject",
     }),
-    "shcore": frozenset(),
+    "shcore": frozenset({"GetProcessDpiAwareness", "SetProcessDpiAwareness"}),
     "msvcrt": frozenset({"wcsncpy"}),
 }
 _SYMBOLS = {("msvcrt", "wcsncpy"): "simdesk_wcsncpy"}
