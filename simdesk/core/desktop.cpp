@@ -1,5 +1,5 @@
-// The desktop as a whole: its reset, the monitors, DPI virtualisation and the
-// system metrics.
+// The desktop as a whole: its reset, the monitors, DPI virtualisation, the
+// system metrics and colours.
 #include "desktop.hpp"
 
 #include <algorithm>
@@ -33,12 +33,18 @@ void Desktop::reset() {
     awareness_ = 0;
     windows_.clear();
     z_order_.clear();
+    classes_.clear();
+    next_atom_ = 0;
+    register_system_classes();
     next_hwnd_ = kFirstHwnd;
     queue_.clear();
     cursor_ = {};
     held_ = 0;
     keys_ = {};
     foreground_ = 0;
+    focus_ = 0;
+    foreground_locked_ = false;
+    input_since_activation_ = false;
     last_down_ = {};
     clock_skew_ = {};
     clipboard_.reset(memory_);
@@ -86,9 +92,34 @@ long long Desktop::to_process_units(long long physical) const {
     return std::llround(static_cast<double>(physical) / scale_);
 }
 
-Point Desktop::to_physical(Point seen) const {
+Point Desktop::to_physical(Point seen) const { return {to_physical_units(seen.x), to_physical_units(seen.y)}; }
+
+long long Desktop::to_physical_units(long long seen) const {
     if (dpi_aware_) return seen;
-    return {std::llround(static_cast<double>(seen.x) * scale_), std::llround(static_cast<double>(seen.y) * scale_)};
+    return std::llround(static_cast<double>(seen) * scale_);
+}
+
+// GetSysColor: Windows 10's default colours (0x00BBGGRR).
+long long Desktop::sys_colorref(int index) {
+    switch (index) {
+        case COLOR_SCROLLBAR: return 0xC8C8C8;
+        case COLOR_BACKGROUND: return 0x000000;
+        case COLOR_ACTIVECAPTION: return 0xD1B499;
+        case COLOR_WINDOW: return 0xFFFFFF;
+        case COLOR_WINDOWFRAME: return 0x646464;
+        case COLOR_WINDOWTEXT: return 0x000000;
+        case COLOR_CAPTIONTEXT: return 0x000000;
+        case COLOR_HIGHLIGHT: return 0xD77800;
+        case COLOR_HIGHLIGHTTEXT: return 0xFFFFFF;
+        case COLOR_BTNFACE: return 0xF0F0F0;
+        case COLOR_BTNSHADOW: return 0xA0A0A0;
+        case COLOR_GRAYTEXT: return 0x6D6D6D;
+        case COLOR_BTNTEXT: return 0x000000;
+        case COLOR_3DDKSHADOW: return 0x696969;
+        case COLOR_3DLIGHT: return 0xE3E3E3;
+        case 20: return 0xFFFFFF;  // COLOR_3DHIGHLIGHT
+        default: return 0x000000;
+    }
 }
 
 long long Desktop::metric(int index) const {

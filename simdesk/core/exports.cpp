@@ -12,6 +12,7 @@
 #include "desktop.hpp"
 #include "errors.hpp"
 #include "export.hpp"
+#include "text.hpp"
 #include "win32.hpp"
 
 namespace {
@@ -44,10 +45,14 @@ SIMDESK_EXPORT int PostMessageW(int hwnd, unsigned msg, int wparam, int lparam) 
     return guarded([=] { return simdesk::desktop().post(hwnd, {msg, wparam, lparam}) ? 1 : 0; });
 }
 
-// Simulated windows are all top-level.
+// A child's parent, a pop-up's owner.
 SIMDESK_EXPORT int GetParent(int hwnd) {
     return guarded([=] {
-        if (hwnd == 0 || simdesk::desktop().find(hwnd) != nullptr) return 0;
+        if (const simdesk::Window* w = simdesk::desktop().find(hwnd); w != nullptr) {
+            if (w->parent != 0) return static_cast<int>(w->parent);
+            return (w->style & simdesk::win32::WS_POPUP) ? static_cast<int>(w->owner) : 0;
+        }
+        if (hwnd == 0) return 0;
         foreign_exstyles()[hwnd] = 0;
         return hwnd;
     });

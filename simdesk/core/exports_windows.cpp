@@ -13,7 +13,6 @@
 #include "desktop.hpp"
 #include "errors.hpp"
 #include "export.hpp"
-#include "face/face.hpp"
 #include "text.hpp"
 #include "win32.hpp"
 
@@ -22,6 +21,7 @@ namespace {
 using simdesk::Hwnd;
 using simdesk::Point;
 using simdesk::Rect;
+using simdesk::Text;
 using simdesk::Window;
 using simdesk::exports::guarded;
 using simdesk::exports::handle_pointer;
@@ -38,22 +38,22 @@ Window* window(void* hwnd) {
 
 // --- the host's wide strings ---------------------------------------------------
 
-std::u32string from_host(const wchar_t* text) {
-    std::u32string out;
-    if (text == nullptr) return out;
+Text from_host(const wchar_t* text) {
+    Text units;
+    if (text == nullptr) return units;
     if constexpr (sizeof(wchar_t) == 2) {
-        std::u16string units;
         for (const wchar_t* p = text; *p != 0; ++p) units.push_back(static_cast<char16_t>(*p));
-        return simdesk::code_points(units);
+        return units;
     } else {
-        for (const wchar_t* p = text; *p != 0; ++p) out.push_back(static_cast<char32_t>(*p));
-        return out;
+        std::u32string points;
+        for (const wchar_t* p = text; *p != 0; ++p) points.push_back(static_cast<char32_t>(*p));
+        return simdesk::to_utf16(points);
     }
 }
 
 // Writes UTF-16 `units` into a host buffer, NUL-terminated; a 32-bit host
 // needs at most as many characters as there are units.
-void to_host(const std::u16string& units, wchar_t* out) {
+void to_host(const Text& units, wchar_t* out) {
     std::size_t i = 0;
     if constexpr (sizeof(wchar_t) == 2) {
         for (char16_t u : units) out[i++] = static_cast<wchar_t>(u);
@@ -63,13 +63,11 @@ void to_host(const std::u16string& units, wchar_t* out) {
     out[i] = 0;
 }
 
-std::u16string utf16(const std::string& utf8) { return simdesk::to_utf16(simdesk::code_points(std::string_view{utf8})); }
-
 // Copies `text` into a buffer of `size` characters, cut to fit with its NUL,
 // as GetWindowText and GetClassName copy; the units copied.
-int copy_text(const std::string& text, wchar_t* buffer, int size) {
+int copy_text(const Text& text, wchar_t* buffer, int size) {
     if (buffer == nullptr || size <= 0) return 0;
-    std::u16string units = utf16(text);
+    Text units = text;
     units.resize(std::min(units.size(), static_cast<std::size_t>(size - 1)));
     to_host(units, buffer);
     return static_cast<int>(units.size());
@@ -100,9 +98,6 @@ void write_rect(void* out, const Rect& r) {
     std::memcpy(out, values, sizeof values);
 }
 
-// Each top-level window's application is a process with one thread, numbered after its window.
-std::uint32_t process_of(Hwnd hwnd) { return static_cast<std::uint32_t>(hwnd & 0xFFFFFF) * 4; }
-
 long long dpi() { return d().dpi_aware() ? std::llround(96 * d().scale()) : 96; }
 
 // DPI_AWARENESS_CONTEXT pseudo handles, and the awareness each sets.
@@ -128,12 +123,12 @@ constexpr int E_ACCESSDENIED = static_cast<int>(0x80070005);
 // Class names given as atoms (MAKEINTATOM) are not modelled: they find nothing.
 SIMDESK_EXPORT void* FindWindowW(const wchar_t* class_name, const wchar_t* title) {
     return guarded([=] {
-        auto name = [](const wchar_t* text) -> std::optional<std::string> {
+        auto name = [](const wchar_t* text) -> std::optional<Text> {
             if (text == nullptr) return std::nullopt;
-            return simdesk::to_utf8(from_host(text));
+            return from_host(text);
         };
         if (class_name != nullptr && reinterpret_cast<std::uintptr_t>(class_name) < 0x10000) return handle_pointer(0);
-        return handle_pointer(d().find_window(name(class_name), name(title)));
+        return handle_pointer(d().find_window(0, 0, name(class_name), name(title)));
     });
 }
 
@@ -141,14 +136,14 @@ SIMDESK_EXPORT void* FindWindowW(const wchar_t* class_name, const wchar_t* title
 SIMDESK_EXPORT int GetWindowTextW(void* hwnd, wchar_t* buffer, int size) {
     return guarded([=] {
         const Window* w = window(hwnd);
-        return w == nullptr ? 0 : copy_text(w->title, buffer, size);
+        return w == nullptr ? 0 : copy_text(w->text, buffer, size);
     });
 }
 
 SIMDESK_EXPORT int GetWindowTextLengthW(void* hwnd) {
     return guarded([=] {
         const Window* w = window(hwnd);
-        return w == nullptr ? 0 : static_cast<int>(utf16(w->title).size());
+        return w == nullptr ? 0 : static_cast<int>(w->text.size());
     });
 }
 
@@ -175,8 +170,8 @@ SIMDESK_EXPORT std::uint32_t GetWindowThreadProcessId(void* hwnd, std::uint32_t*
     return guarded([=] {
         const Window* w = window(hwnd);
         if (w == nullptr) return std::uint32_t{0};
-        if (process != nullptr) *process = process_of(w->hwnd);
-        return process_of(w->hwnd) + 4;
+        if (process != nullptr) *process = static_cast<std::uint32_t>(w->process_id);
+        return static_cast<std::uint32_t>(w->thread_id);
     });
 }
 
@@ -189,10 +184,10 @@ SIMDESK_EXPORT std::intptr_t SendMessageW(void* hwnd, unsigned msg, std::uintptr
         const Window* w = window(hwnd);
         if (w == nullptr) return 0;
         const Hwnd h = w->hwnd;
-        using simdesk::face::deliver;
+        auto deliver = [](Hwnd to, const simdesk::Message& message) { return d().send(to, message); };
         switch (msg) {
             case simdesk::win32::WM_SETTEXT: {
-                std::u16string text = simdesk::to_utf16(from_host(reinterpret_cast<const wchar_t*>(lparam)));
+                Text text = from_host(reinterpret_cast<const wchar_t*>(lparam));
                 text.push_back(0);
                 const Lent lent(std::move(text), false);
                 return deliver(h, {msg, static_cast<long long>(wparam), lparam == 0 ? 0 : static_cast<long long>(lent.address())});
@@ -234,8 +229,8 @@ SIMDESK_EXPORT int GetClientRect(void* hwnd, void* rect) {
 
 SIMDESK_EXPORT int ShowWindow(void* hwnd, int command) {
     return guarded([=] {
-        Window* w = window(hwnd);
-        return w != nullptr && d().show_window(*w, command) ? 1 : 0;
+        const Window* w = window(hwnd);
+        return w != nullptr && d().show_window(w->hwnd, command) ? 1 : 0;
     });
 }
 

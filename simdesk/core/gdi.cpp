@@ -81,6 +81,8 @@ GdiHandle Gdi::select(GdiHandle hdc, GdiHandle handle) {
 }
 
 bool Gdi::delete_object(GdiHandle object) {
+    if (object >= kStockBrushes && object <= kStockBrushes + 5) return true;
+    if (brushes_.erase(object) == 1) return true;
     auto it = bitmaps_.find(object);
     if (it == bitmaps_.end() || it->second.doomed) return false;
     if (it->second.selected_in != 0) {
@@ -89,6 +91,23 @@ bool Gdi::delete_object(GdiHandle object) {
         bitmaps_.erase(it);
     }
     return true;
+}
+
+GdiHandle Gdi::solid_brush(std::uint32_t colour) {
+    const GdiHandle handle = next();
+    brushes_[handle] = colour;
+    return handle;
+}
+
+GdiHandle Gdi::stock_object(int index) { return index >= 0 && index <= 5 ? kStockBrushes + index : 0; }
+
+std::optional<std::uint32_t> Gdi::brush(GdiHandle handle) const {
+    // WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH; NULL_BRUSH paints nothing.
+    static constexpr std::uint32_t kStock[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
+    if (handle >= kStockBrushes && handle < kStockBrushes + 5) return kStock[handle - kStockBrushes];
+    auto it = brushes_.find(handle);
+    if (it == brushes_.end()) return std::nullopt;
+    return it->second;
 }
 
 DeviceContext* Gdi::dc(GdiHandle hdc) {
@@ -162,58 +181,108 @@ std::uint32_t Gdi::stored(int bits, std::uint32_t colour) {
 void Gdi::reset() {
     dcs_.clear();
     bitmaps_.clear();
+    brushes_.clear();
     screen_bits_ = 32;
 }
 
 // --- windows drawn ----------------------------------------------------------
 
-std::uint32_t Desktop::window_pixel(const Window& w, Point p) const {
-    const Rect client = client_rect(w);
-    if (!client.contains(p)) return kFrameColor;
-    const long long x = p.x - client.left, y = p.y - client.top;
-    const long long surface_height = w.surface_width == 0 ? 0 : static_cast<long long>(w.surface.size()) / w.surface_width;
-    return x < w.surface_width && y < surface_height ? w.surface[static_cast<std::size_t>(y * w.surface_width + x)]
-                                                    : kClientColor;
+// A class background: an HBRUSH, or a system colour given as COLOR_x + 1.
+std::optional<Colour> Desktop::brush_colour(long long brush) const {
+    if (brush > 0 && brush <= COLOR_3DLIGHT + 1) return sys_colour(static_cast<int>(brush - 1));
+    return gdi_.brush(brush);
 }
 
-std::vector<std::uint32_t> Desktop::render(const Window& w, bool client_only, long long max_width,
-                                           long long max_height, long long& width, long long& height) const {
-    const Rect area = client_only ? client_rect(w) : window_rect(w);
+// Draws a window at the canvas's origin: its frame (a top-level window's in
+// kFrameColor, with the title in the caption bar), its client area, then its
+// visible children, bottom first, clipped to the client area.
+void Desktop::draw(const Window& w, Canvas& canvas, const Rect& outer) {
+    const Rect client = client_rect(w).moved(-outer.left, -outer.top);
+    const Rect whole{0, 0, outer.width(), outer.height()};
+    const Colour frame = w.parent == 0 ? kFrameColor : sys_colour(COLOR_BTNSHADOW);
+    canvas.fill({0, 0, whole.right, client.top}, frame);
+    canvas.fill({0, client.bottom, whole.right, whole.bottom}, frame);
+    canvas.fill({0, client.top, client.left, client.bottom}, frame);
+    canvas.fill({client.right, client.top, whole.right, client.bottom}, frame);
+    if ((w.style & WS_CAPTION) == WS_CAPTION && !w.text.empty()) {
+        const long long side = std::min(w.insets.left, w.insets.top);
+        const Rect band{w.insets.left, side, whole.right - w.insets.right, w.insets.top};
+        const long long line = Fonts::line_height(Fonts::kCaptionSize);
+        canvas.text(fonts_, band.left + 4, band.top + (band.height() - line) / 2, w.text, kCaptionText,
+                    Fonts::kCaptionSize, band);
+    }
+    Canvas inside = canvas.within(client);
+    const Rect area{0, 0, client.width(), client.height()};
+    if (w.control) {
+        w.control->paint(*this, w, inside, area);
+    } else {
+        inside.fill(area, kClientColor);
+        const long long rows = w.surface_width == 0 ? 0 : static_cast<long long>(w.surface.size()) / w.surface_width;
+        for (long long y = 0; y < std::min(rows, area.bottom); ++y) {
+            for (long long x = 0; x < std::min(w.surface_width, area.right); ++x)
+                inside.pixel(x, y, w.surface[static_cast<std::size_t>(y * w.surface_width + x)]);
+        }
+    }
+    const Rect screen_client = client_rect(w);
+    for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+        const Window& child = windows_.at(*it);
+        if (!child.visible) continue;
+        const Rect at = window_rect(child);
+        Canvas place = inside.within(at.moved(-screen_client.left, -screen_client.top));
+        draw(child, place, at);
+    }
+}
+
+std::vector<Colour> Desktop::render(const Window& w, bool client_only, long long max_width, long long max_height,
+                                    long long& width, long long& height) {
+    const Rect outer = window_rect(w);
+    const Rect area = client_only ? client_rect(w) : outer;
     width = std::clamp(area.width(), 0LL, max_width);
     height = std::clamp(area.height(), 0LL, max_height);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
-    for (long long y = 0; y < height; ++y) {
-        for (long long x = 0; x < width; ++x)
-            pixels[static_cast<std::size_t>(y * width + x)] = window_pixel(w, {area.left + x, area.top + y});
-    }
+    std::vector<Colour> pixels(static_cast<std::size_t>(width * height), kClientColor);
+    Canvas canvas(pixels, width, height);
+    Canvas at_window = canvas.within(outer.moved(-area.left, -area.top));
+    draw(w, at_window, outer);
     return pixels;
 }
 
 namespace {
 
-// The screen as it shows now: the visible windows from the top of the
-// Z-order down, over the desktop; black off every monitor.
+// The screen as it shows now, over `area` (physical pixels): the shown
+// top-level windows there, each drawn as PrintWindow draws it, the topmost
+// seen; the desktop elsewhere, and black off every monitor.
 class Screen {
   public:
-    explicit Screen(const Desktop& desktop) : desktop_(desktop) {
+    Screen(Desktop& desktop, const Rect& area) : monitors_(desktop.monitors()) {
         for (Hwnd h : desktop.z_order()) {
             const Window& w = *desktop.find(h);
-            if (w.visible && w.show != Show::minimized) shown_.push_back({desktop.window_rect(w), &w});
+            const Rect rect = desktop.window_rect(w);
+            if (!desktop.shown(w) || rect.intersect(area).empty()) continue;
+            Layer layer{rect, {}, 0};
+            long long height = 0;
+            layer.pixels = desktop.render(w, false, Gdi::kLargestSide, Gdi::kLargestSide, layer.width, height);
+            layers_.push_back(std::move(layer));
         }
     }
 
-    std::uint32_t pixel(Point p) const {
-        for (const auto& [rect, window] : shown_) {
-            if (rect.contains(p)) return desktop_.window_pixel(*window, p);
+    Colour pixel(Point p) const {
+        for (const Layer& layer : layers_) {
+            const long long x = p.x - layer.rect.left, y = p.y - layer.rect.top;
+            if (layer.rect.contains(p) && x < layer.width && y < static_cast<long long>(layer.pixels.size()) / std::max(layer.width, 1LL))
+                return layer.pixels[static_cast<std::size_t>(y * layer.width + x)];
         }
-        const auto& monitors = desktop_.monitors();
-        return std::any_of(monitors.begin(), monitors.end(), [p](const Rect& m) { return m.contains(p); }) ? kDesktopColor
-                                                                                                         : 0;
+        return std::any_of(monitors_.begin(), monitors_.end(), [p](const Rect& m) { return m.contains(p); }) ? kDesktopColor
+                                                                                                           : 0;
     }
 
   private:
-    const Desktop& desktop_;
-    std::vector<std::pair<Rect, const Window*>> shown_;
+    struct Layer {
+        Rect rect;
+        std::vector<Colour> pixels;
+        long long width;
+    };
+    std::vector<Rect> monitors_;
+    std::vector<Layer> layers_;
 };
 
 }  // namespace
@@ -236,7 +305,11 @@ bool Desktop::bit_blt(GdiHandle dest, Point to, long long cx, long long cy, GdiH
     Bitmap* target = gdi_.drawn_into(*target_dc);
     if (target == nullptr) return true;  // the stock bitmap: nothing to see
     const Bitmap* source = source_dc->memory ? gdi_.drawn_into(*source_dc) : nullptr;
-    const Screen screen(*this);
+    // What the source shows is read in the process's coordinates, from its origin.
+    const Point origin = source_dc->memory || source_dc->hwnd == 0 ? Point{} : Point{area->left, area->top};
+    const Point first = to_physical({origin.x + from.x, origin.y + from.y});
+    const Point last = to_physical({origin.x + from.x + cx, origin.y + from.y + cy});
+    const Screen screen(*this, source_dc->memory ? Rect{} : Rect{first.x, first.y, last.x + 1, last.y + 1});
     for (long long j = 0; j < cy; ++j) {
         for (long long i = 0; i < cx; ++i) {
             const Point at{to.x + i, to.y + j}, seen{from.x + i, from.y + j};
@@ -253,8 +326,7 @@ bool Desktop::bit_blt(GdiHandle dest, Point to, long long cx, long long cy, GdiH
                 const bool screen_dc = source_dc->hwnd == 0;
                 if (!screen_dc && (seen.x < 0 || seen.y < 0 || seen.x >= area->width() || seen.y >= area->height()))
                     continue;
-                const Point point = screen_dc ? seen : Point{area->left + seen.x, area->top + seen.y};
-                colour = screen.pixel(to_physical(point));
+                colour = screen.pixel(to_physical({origin.x + seen.x, origin.y + seen.y}));
             }
             target->pixels[static_cast<std::size_t>(at.y * target->width + at.x)] = Gdi::stored(target->bits, colour);
         }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,15 @@ class Gdi {
     // SelectObject of a bitmap into a memory DC: the previous one (its handle,
     // or the stock bitmap's), 0 on failure.
     GdiHandle select(GdiHandle hdc, GdiHandle bitmap);
-    // DeleteObject: a bitmap still selected goes once deselected, as on Windows NT.
+    // DeleteObject: a bitmap still selected goes once deselected, as on
+    // Windows NT; a stock object stays ("it is not harmful").
     bool delete_object(GdiHandle object);
+    // CreateSolidBrush, of a 0x00RRGGBB colour.
+    GdiHandle solid_brush(std::uint32_t colour);
+    // GetStockObject: the stock brushes (WHITE_BRUSH .. NULL_BRUSH); 0 for the rest.
+    static GdiHandle stock_object(int index);
+    // A brush's colour; none for NULL_BRUSH or what is not a brush.
+    std::optional<std::uint32_t> brush(GdiHandle handle) const;
 
     DeviceContext* dc(GdiHandle hdc);
     const DeviceContext* dc(GdiHandle hdc) const;
@@ -65,9 +73,11 @@ class Gdi {
     int screen_bits() const { return screen_bits_; }
     std::size_t dc_count() const { return dcs_.size(); }
     std::size_t bitmap_count() const { return bitmaps_.size(); }
+    std::size_t brush_count() const { return brushes_.size(); }
     void reset();
 
     static constexpr GdiHandle kStockBitmap = 0x0185000F;  // the stock 1x1 monochrome bitmap
+    static constexpr GdiHandle kStockBrushes = 0x01900010;  // WHITE_BRUSH's; the others follow
     // Larger bitmaps are refused, as an exhausted GDI heap would refuse them.
     static constexpr long long kLargestSide = 16384;
     static constexpr long long kLargestArea = 1LL << 26;
@@ -77,6 +87,7 @@ class Gdi {
 
     std::map<GdiHandle, DeviceContext> dcs_;
     std::map<GdiHandle, Bitmap> bitmaps_;
+    std::map<GdiHandle, std::uint32_t> brushes_;
     int screen_bits_ = 32;
     GdiHandle next_ = 0x01010010;  // never reused, even across resets
 };

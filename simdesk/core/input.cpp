@@ -74,14 +74,23 @@ void Desktop::press(Button button, bool down) {
     const ButtonMessages& m = kButtonMessages[static_cast<int>(button)];
     held_ = down ? (held_ | m.mk) : (held_ & ~m.mk);
     set_key(m.vk, !down);  // the buttons are keys too: GetAsyncKeyState(VK_LBUTTON)
+    input_since_activation_ = true;
     const Hwnd target = window_from_point(cursor_);
-    const bool dblclk = down && double_click(button, target);
-    if (target == 0) return;  // the bare desktop takes the click
+    const Window* w = find(target);
+    const bool in_client = w != nullptr && client_rect(*w).contains(cursor_);
+    // A window gets double clicks in its client area only if its class has
+    // CS_DBLCLKS; on the frame, always. A scene window's class is taken to have it.
+    const WindowClass* cls = w == nullptr ? nullptr : find_class({}, w->atom);
+    const bool wants_double = !in_client || cls == nullptr || (cls->style & CS_DBLCLKS) != 0;
+    const bool dblclk = down && double_click(button, target, wants_double);
+    if (w == nullptr) return;  // the bare desktop takes the click
+    if (!enabled(*w)) return;  // a disabled window takes no input
     // A press activates the window it lands on.
-    if (down && target != foreground_) set_foreground(target);
-
-    const Rect client = client_rect(windows_.at(target));
-    if (client.contains(cursor_)) {
+    if (down && root(target) != foreground_) activate(target, true);
+    w = find(target);
+    if (w == nullptr) return;
+    const Rect client = client_rect(*w);
+    if (in_client) {
         const unsigned msg = down ? (dblclk ? m.dblclk : m.down) : m.up;
         const unsigned mk = held_ | (key_down(VK_SHIFT) ? MK_SHIFT : 0) | (key_down(VK_CONTROL) ? MK_CONTROL : 0);
         queue_input(target, {msg, mk, make_long(static_cast<unsigned long long>(cursor_.x - client.left),
@@ -95,20 +104,23 @@ void Desktop::press(Button button, bool down) {
 
 // Whether this press completes a double click: the same button on the same
 // window, in time, inside the double-click rectangle centred on the first
-// press. A completed pair starts over.
-bool Desktop::double_click(Button button, Hwnd target) {
+// press, to a window that takes double clicks. A completed pair starts over.
+bool Desktop::double_click(Button button, Hwnd target, bool wants_double_clicks) {
     const auto t = now();
     const bool pair = last_down_.armed && target != 0 && last_down_.button == button && last_down_.hwnd == target &&
                       std::llabs(cursor_.x - last_down_.at.x) <= kDoubleClickWidth / 2 &&
                       std::llabs(cursor_.y - last_down_.at.y) <= kDoubleClickHeight / 2 &&
                       t - last_down_.time <= kDoubleClickTime;
     last_down_ = pair ? LastDown{} : LastDown{true, button, target, cursor_, t};
-    return pair;
+    return pair && wants_double_clicks;
 }
 
+// The wheel turns the window under the cursor (Windows 10's "scroll inactive
+// windows when I hover over them", on by default).
 void Desktop::wheel(long long delta) {
     const Hwnd target = window_from_point(cursor_);
-    if (target == 0) return;
+    const Window* w = find(target);
+    if (w == nullptr || !enabled(*w)) return;
     queue_input(target, {WM_MOUSEWHEEL, make_long(held_, static_cast<unsigned long long>(delta)),
                          make_long(static_cast<unsigned long long>(cursor_.x), static_cast<unsigned long long>(cursor_.y))});
 }
@@ -147,13 +159,16 @@ void Desktop::keybd_event(unsigned vk, unsigned scan, unsigned flags) {
         }
     }
 
-    const Hwnd target = foreground_;
+    input_since_activation_ = true;
+    bool focused = false;
+    const Hwnd target = keyboard_target(focused);
     if (target == 0) return;
     // Alt (without Ctrl) and F10 make system keys, for the menu. The key
     // itself counts as held: Alt's release is WM_SYSKEYUP, Ctrl's while Alt
     // is down WM_KEYUP (the table on WM_SYSKEYUP's page).
     const bool alt = key_down(VK_MENU);
-    const bool sys = (alt || generic == VK_MENU || generic == VK_F10) && !key_down(VK_CONTROL) && generic != VK_CONTROL;
+    const bool sys =
+        ((alt || generic == VK_MENU || generic == VK_F10) && !key_down(VK_CONTROL) && generic != VK_CONTROL) || !focused;
     const long long lparam = as_int32(1 | static_cast<long long>(scan & 0xFF) << 16 |
                                       static_cast<long long>(extended) << 24 |
                                       static_cast<long long>(alt && sys) << 29 |
@@ -175,13 +190,26 @@ void Desktop::set_key(unsigned vk, bool up) {
     state = static_cast<std::uint8_t>(up ? state & ~0x80 : (state | 0x80) ^ (was_down ? 0 : 1));
 }
 
-// KEYEVENTF_UNICODE: VK_PACKET, which TranslateMessage turns into WM_CHAR of
-// the UTF-16 unit; the key state does not change.
+// Keys go to the focus; with nothing focused, to the active window as
+// system keys ("when no window currently has the keyboard focus, the
+// WM_SYSKEYDOWN message is sent to the active window"). 0: nowhere.
+Hwnd Desktop::keyboard_target(bool& focused) const {
+    focused = focus_ != 0 && root(focus_) == foreground_;
+    const Hwnd target = focused ? focus_ : foreground_;
+    const Window* w = find(target);
+    return w == nullptr || !enabled(*w) ? 0 : target;
+}
+
+// KEYEVENTF_UNICODE: VK_PACKET, which TranslateMessage turns into a
+// character message of the UTF-16 unit; the key state does not change.
 void Desktop::unicode_key(char16_t unit, bool up) {
-    const Hwnd target = foreground_;
+    input_since_activation_ = true;
+    bool focused = false;
+    const Hwnd target = keyboard_target(focused);
     if (target == 0) return;
-    queue_input(target, {up ? WM_KEYUP : WM_KEYDOWN, VK_PACKET, as_int32(up ? 0xC0000001LL : 1)});
-    if (!up) queue_input(target, {WM_CHAR, unit, 1});
+    queue_input(target, {up ? (focused ? WM_KEYUP : WM_SYSKEYUP) : (focused ? WM_KEYDOWN : WM_SYSKEYDOWN), VK_PACKET,
+                         as_int32(up ? 0xC0000001LL : 1)});
+    if (!up) queue_input(target, {focused ? WM_CHAR : WM_SYSCHAR, unit, 1});
 }
 
 // The script's thread reads no input: its key state never follows the

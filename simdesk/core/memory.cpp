@@ -106,6 +106,28 @@ bool GlobalMemory::accessible(std::uintptr_t address, std::size_t bytes, bool wr
                        [&](const Region& r) { return (r.writable || !write) && within(r.begin, r.size); });
 }
 
+void GlobalMemory::check(std::uintptr_t address, std::size_t bytes, bool write) const {
+    if (!accessible(address, bytes, write)) throw AccessViolation(address, write);
+}
+
+void GlobalMemory::write(std::uintptr_t address, const void* data, std::size_t bytes) {
+    check(address, bytes, true);
+    std::memcpy(reinterpret_cast<void*>(address), data, bytes);
+}
+
+std::u16string GlobalMemory::read_wide(std::uintptr_t address) const {
+    check(address, 0, false);
+    const std::size_t units = room(address) / 2;
+    std::u16string text;
+    for (std::size_t i = 0;; ++i) {
+        if (i == units) check(address, (i + 1) * 2, false);  // ran off the end: no NUL
+        char16_t unit = 0;
+        std::memcpy(&unit, reinterpret_cast<const char*>(address) + 2 * i, 2);
+        if (unit == 0) return text;
+        text.push_back(unit);
+    }
+}
+
 void GlobalMemory::lend(std::uintptr_t address, std::size_t bytes, bool writable) {
     lent_.push_back({address, bytes, writable});
 }
@@ -120,20 +142,6 @@ void GlobalMemory::reset() {
     lent_.clear();
     limit_.reset();
     in_use_ = 0;
-}
-
-std::u16string to_utf16(const std::u32string& text) {
-    std::u16string units;
-    for (char32_t c : text) {
-        if (c > 0xFFFF && c <= 0x10FFFF) {
-            c -= 0x10000;
-            units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            units.push_back(static_cast<char16_t>(c));
-        }
-    }
-    return units;
 }
 
 }  // namespace simdesk

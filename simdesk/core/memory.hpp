@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +17,14 @@
 namespace simdesk {
 
 using Handle = std::uintptr_t;
+
+// A read or write outside every global block and lent buffer.
+struct AccessViolation : std::exception {
+    AccessViolation(std::uintptr_t address, bool write) : address(address), write(write) {}
+    const char* what() const noexcept override { return "access violation"; }
+    std::uintptr_t address;
+    bool write;
+};
 
 class GlobalMemory {
   public:
@@ -43,6 +52,12 @@ class GlobalMemory {
     bool accessible(std::uintptr_t address, std::size_t bytes, bool write) const;
     // The bytes from `address` to the end of the region that holds it; 0 if none.
     std::size_t room(std::uintptr_t address) const;
+    // What a window procedure does with a pointer it was given: reads or
+    // writes through it, or meets an access violation (thrown).
+    void check(std::uintptr_t address, std::size_t bytes, bool write) const;
+    void write(std::uintptr_t address, const void* data, std::size_t bytes);
+    // The NUL-terminated UTF-16 string at an address.
+    std::u16string read_wide(std::uintptr_t address) const;
 
     // A caller's buffer lent for the length of a sent message.
     void lend(std::uintptr_t address, std::size_t bytes, bool writable);
@@ -73,8 +88,5 @@ class GlobalMemory {
     std::optional<std::size_t> limit_;
     std::size_t in_use_ = 0;
 };
-
-// UTF-16 code units of a Unicode string given as code points (lone surrogates kept).
-std::u16string to_utf16(const std::u32string& text);
 
 }  // namespace simdesk

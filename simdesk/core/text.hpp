@@ -1,18 +1,21 @@
-// Unicode text between the forms the desktop meets it in: UTF-8 (its own
-// strings, from Python), UTF-16 (Windows' wide strings) and code points (the
-// host's wide strings where wchar_t is 32 bits).
+// Window text as Windows keeps it (UTF-16) and the comparisons made on it.
 #pragma once
 
 #include <string>
-#include <string_view>
+
+#include "types.hpp"
 
 namespace simdesk {
 
-// Code points of UTF-8 text (the core's strings come from Python: valid UTF-8).
-std::u32string code_points(std::string_view utf8);
-// UTF-8 of code points; a lone surrogate is kept, encoded as Python's surrogatepass would.
-std::string to_utf8(const std::u32string& text);
-// Code points of UTF-16 units: pairs combined, lone surrogates kept.
-std::u32string code_points(const std::u16string& units);
+// Code points of UTF-16 text (an unpaired surrogate stands for itself).
+std::u32string code_points(const Text& text);
+// UTF-16 code units of code points.
+std::u16string to_utf16(const std::u32string& text);
+// Class names and titles match without regard to case, as window lookups
+// compare them (the simple upper-case mapping of the Latin, Greek and
+// Cyrillic letters).
+bool same_ignoring_case(const Text& a, const Text& b);
+// Text of plain ASCII.
+Text ascii(const char* text);
 
 }  // namespace simdesk

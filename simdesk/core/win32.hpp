@@ -25,17 +25,88 @@ inline constexpr long long HWND_NOTOPMOST = -2;
 inline constexpr unsigned SWP_NOSIZE = 0x1;
 inline constexpr unsigned SWP_NOMOVE = 0x2;
 inline constexpr unsigned SWP_NOZORDER = 0x4;
+inline constexpr unsigned SWP_NOACTIVATE = 0x10;
 inline constexpr unsigned SWP_SHOWWINDOW = 0x40;
 inline constexpr unsigned SWP_HIDEWINDOW = 0x80;
 
 // Window longs and styles.
 inline constexpr int GWL_STYLE = -16;
 inline constexpr int GWL_EXSTYLE = -20;
+inline constexpr int GWL_ID = -12;
+inline constexpr int GWL_HINSTANCE = -6;
 inline constexpr long long WS_OVERLAPPEDWINDOW = 0x00CF0000;
-inline constexpr long long WS_MAXIMIZE = 0x01000000;
-inline constexpr long long WS_VISIBLE = 0x10000000;
+inline constexpr long long WS_OVERLAPPED = 0x0;
+inline constexpr long long WS_POPUP = 0x80000000;
+inline constexpr long long WS_CHILD = 0x40000000;
 inline constexpr long long WS_MINIMIZE = 0x20000000;
+inline constexpr long long WS_VISIBLE = 0x10000000;
+inline constexpr long long WS_DISABLED = 0x08000000;
+inline constexpr long long WS_MAXIMIZE = 0x01000000;
+inline constexpr long long WS_CAPTION = 0x00C00000;
+inline constexpr long long WS_BORDER = 0x00800000;
+inline constexpr long long WS_DLGFRAME = 0x00400000;
+inline constexpr long long WS_THICKFRAME = 0x00040000;
+inline constexpr long long WS_GROUP = 0x00020000;
+inline constexpr long long WS_TABSTOP = 0x00010000;
+inline constexpr long long WS_EX_DLGMODALFRAME = 0x1;
 inline constexpr long long WS_EX_TOPMOST = 0x8;
+inline constexpr long long WS_EX_CLIENTEDGE = 0x200;
+inline constexpr long long WS_EX_STATICEDGE = 0x20000;
+inline constexpr long long CW_USEDEFAULT = -0x80000000LL;
+
+// Class styles.
+inline constexpr unsigned CS_DBLCLKS = 0x8;
+
+// GetWindow.
+inline constexpr unsigned GW_HWNDFIRST = 0;
+inline constexpr unsigned GW_HWNDLAST = 1;
+inline constexpr unsigned GW_HWNDNEXT = 2;
+inline constexpr unsigned GW_HWNDPREV = 3;
+inline constexpr unsigned GW_OWNER = 4;
+inline constexpr unsigned GW_CHILD = 5;
+
+// System colours (GetSysColor) and stock objects.
+inline constexpr int COLOR_SCROLLBAR = 0;
+inline constexpr int COLOR_BACKGROUND = 1;
+inline constexpr int COLOR_ACTIVECAPTION = 2;
+inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_WINDOWFRAME = 6;
+inline constexpr int COLOR_WINDOWTEXT = 8;
+inline constexpr int COLOR_CAPTIONTEXT = 9;
+inline constexpr int COLOR_HIGHLIGHT = 13;
+inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
+inline constexpr int COLOR_BTNFACE = 15;
+inline constexpr int COLOR_BTNSHADOW = 16;
+inline constexpr int COLOR_GRAYTEXT = 17;
+inline constexpr int COLOR_BTNTEXT = 18;
+inline constexpr int COLOR_3DDKSHADOW = 21;
+inline constexpr int COLOR_3DLIGHT = 22;
+
+// Window notifications and the text and paint messages.
+inline constexpr unsigned WM_CREATE = 0x1;
+inline constexpr unsigned WM_DESTROY = 0x2;
+inline constexpr unsigned WM_MOVE = 0x3;
+inline constexpr unsigned WM_SIZE = 0x5;
+inline constexpr unsigned WM_ACTIVATE = 0x6;
+inline constexpr unsigned WM_SETFOCUS = 0x7;
+inline constexpr unsigned WM_KILLFOCUS = 0x8;
+inline constexpr unsigned WM_ENABLE = 0xA;
+inline constexpr unsigned WM_PAINT = 0xF;
+inline constexpr unsigned WM_CLOSE = 0x10;
+inline constexpr unsigned WM_ERASEBKGND = 0x14;
+inline constexpr unsigned WM_NCCREATE = 0x81;
+inline constexpr unsigned WM_NCDESTROY = 0x82;
+inline constexpr unsigned WM_COMMAND = 0x111;
+inline constexpr unsigned WM_CUT = 0x300;
+inline constexpr unsigned WM_COPY = 0x301;
+inline constexpr unsigned WM_PASTE = 0x302;
+inline constexpr unsigned WM_CLEAR = 0x303;
+inline constexpr long long WA_INACTIVE = 0;
+inline constexpr long long WA_ACTIVE = 1;
+inline constexpr long long WA_CLICKACTIVE = 2;
+inline constexpr long long SIZE_RESTORED = 0;
+inline constexpr long long SIZE_MINIMIZED = 1;
+inline constexpr long long SIZE_MAXIMIZED = 2;
 
 // System metrics.
 inline constexpr int SM_CXSCREEN = 0;

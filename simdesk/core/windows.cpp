@@ -1,8 +1,7 @@
-// Windows: creation and destruction, their rectangles and show state, the
-// Z-order, the window longs, hit testing and lookup by class and title.
+// Windows: creation (the scene's and CreateWindowEx), destruction, the
+// window tree, and lookups by class, title and control id.
 #include <algorithm>
 #include <stdexcept>
-#include <string_view>
 
 #include "desktop.hpp"
 #include "text.hpp"
@@ -16,22 +15,44 @@ namespace {
 
 constexpr Hwnd kHwndStep = 2;
 
-// Where Windows parks minimized top-level windows, and their iconic size.
-constexpr Rect kMinimizedRect{-32000, -32000, -32000 + 160, -32000 + 28};
+constexpr unsigned ERROR_ACCESS_DENIED = 5;
+constexpr unsigned ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr unsigned ERROR_TLW_WITH_WSCHILD = 1406;
+constexpr unsigned ERROR_CANNOT_FIND_WND_CLASS = 1407;
+// CreateWindowEx refused by the window itself (WM_NCCREATE or WM_CREATE):
+// the call fails without an error code of its own.
+constexpr unsigned kRefused = 0;
 
-constexpr long long kStyleStateBits = WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE;
+// Where and how large a window is when CW_USEDEFAULT asks the system.
+constexpr Rect kDefaultRect{100, 100, 900, 700};
+
+constexpr long long WS_CLIPSIBLINGS = 0x04000000;
+constexpr long long kStyleStateBits = WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED;
 
 }  // namespace
 
-Hwnd Desktop::create(std::string title, std::string class_name, Rect rect, Insets insets,
-                     Show show, bool topmost, bool visible) {
+Hwnd Desktop::new_window(Window w) {
+    w.hwnd = next_hwnd_;
+    next_hwnd_ += kHwndStep;
+    const Hwnd hwnd = w.hwnd;
+    if (w.parent != 0) {
+        // A new child goes to the bottom of its siblings: children are met in
+        // the order they were created (GetWindow, EnumChildWindows).
+        windows_.at(w.parent).children.push_back(hwnd);
+    } else {
+        z_order_.insert(z_order_.begin() + static_cast<std::ptrdiff_t>(top_of_band(w.topmost)), hwnd);
+    }
+    windows_.emplace(hwnd, std::move(w));
+    return hwnd;
+}
+
+Hwnd Desktop::create(Text title, Text class_name, Rect rect, Insets insets, Show show, bool topmost, bool visible) {
     if (rect.width() < 0 || rect.height() < 0)
         throw std::invalid_argument("window rect must have right >= left and bottom >= top");
     if (insets.left < 0 || insets.top < 0 || insets.right < 0 || insets.bottom < 0)
         throw std::invalid_argument("client insets must not be negative");
     Window w;
-    w.hwnd = next_hwnd_;
-    w.title = std::move(title);
+    w.text = std::move(title);
     w.class_name = std::move(class_name);
     w.normal = rect;
     w.insets = insets;
@@ -39,20 +60,186 @@ Hwnd Desktop::create(std::string title, std::string class_name, Rect rect, Inset
     w.topmost = topmost;
     w.visible = visible;
     w.style = WS_OVERLAPPEDWINDOW;
-    const auto at = static_cast<std::ptrdiff_t>(top_of_band(topmost));
-    z_order_.insert(z_order_.begin() + at, w.hwnd);
+    w.procedure.native = [](Desktop& d, Hwnd h, const Message& m) { return d.default_proc(h, m); };
+    const Hwnd hwnd = new_window(std::move(w));
     // A new application's window comes up in the foreground.
-    if (visible && show != Show::minimized) foreground_ = w.hwnd;
-    windows_.emplace(w.hwnd, std::move(w));
-    next_hwnd_ += kHwndStep;
-    return next_hwnd_ - kHwndStep;
+    if (visible && show != Show::minimized) activate(hwnd);
+    return hwnd;
+}
+
+// The frame a style asks for: sizing frames 8 pixels wide (SM_CXSIZEFRAME
+// and SM_CXPADDEDBORDER), fixed ones 3 (SM_CXFIXEDFRAME), a border 1, a
+// client edge 2 more, a caption 23 high (SM_CYCAPTION).
+void Desktop::frame_for_style(Window& w) const {
+    long long side = 0;
+    if (w.style & WS_THICKFRAME) {
+        side = 8;
+    } else if ((w.style & WS_DLGFRAME) || (w.exstyle & WS_EX_DLGMODALFRAME)) {
+        side = 3;
+    } else if (w.style & WS_BORDER) {
+        side = 1;
+    }
+    if (w.exstyle & WS_EX_CLIENTEDGE) side += 2;
+    if (w.exstyle & WS_EX_STATICEDGE) side += 1;
+    const long long caption = (w.style & WS_CAPTION) == WS_CAPTION ? 23 : 0;
+    w.insets = {side, side + caption, side, side};
+}
+
+Hwnd Desktop::create_window(const CreateParams& p) {
+    const WindowClass* cls = find_class(p.class_name, p.atom);
+    if (cls == nullptr) throw Failure(ERROR_CANNOT_FIND_WND_CLASS);
+    const bool child = (p.style & WS_CHILD) != 0;
+    if (child && p.parent == 0) throw Failure(ERROR_TLW_WITH_WSCHILD);
+    if (p.parent != 0 && find(p.parent) == nullptr) throw Failure(ERROR_INVALID_WINDOW_HANDLE);
+
+    Window w;
+    w.text = p.title;
+    w.class_name = cls->name;
+    w.atom = cls->atom;
+    w.style = as_int32(p.style) & ~kStyleStateBits;
+    // "If neither WS_CHILD nor WS_POPUP is given, the window is overlapped":
+    // the system gives an overlapped window a caption (and clips its siblings).
+    if ((w.style & (WS_CHILD | WS_POPUP)) == 0) w.style |= WS_CAPTION | WS_CLIPSIBLINGS;
+    w.exstyle = as_int32(p.exstyle) & ~WS_EX_TOPMOST;
+    w.topmost = !child && (p.exstyle & WS_EX_TOPMOST) != 0;
+    w.enabled = (p.style & WS_DISABLED) == 0;
+    w.visible = false;  // shown once created
+    // A child's parent; a top-level window's owner is always a top-level window.
+    if (child) {
+        w.parent = p.parent;
+        w.id = p.menu;
+    } else if (p.parent != 0) {
+        w.owner = root(p.parent);
+    }
+    w.instance = p.instance;
+    w.thread_id = p.thread_id;
+    w.process_id = p.process_id;
+    w.procedure = cls->procedure;
+    w.built = true;
+    frame_for_style(w);
+    // CW_USEDEFAULT in x picks the position (and y is not read), in width the
+    // size (and height is not read); a child given it gets zeros.
+    const bool default_place = as_int32(p.x) == CW_USEDEFAULT, default_size = as_int32(p.width) == CW_USEDEFAULT;
+    const long long x = default_place ? (child ? 0 : kDefaultRect.left) : p.x;
+    const long long y = default_place ? (child ? 0 : kDefaultRect.top) : p.y;
+    const long long width = default_size ? (child ? 0 : kDefaultRect.width()) : std::max(0LL, p.width);
+    const long long height = default_size ? (child ? 0 : kDefaultRect.height()) : std::max(0LL, p.height);
+    w.normal = {x, y, x + width, y + height};
+    const Hwnd hwnd = new_window(std::move(w));
+
+    try {
+        // WM_NCCREATE and WM_CREATE may refuse the window: "If an application
+        // returns FALSE [-1 for WM_CREATE], CreateWindowEx returns NULL".
+        if (notify(hwnd, {WM_NCCREATE, 0, 0}) == 0) {
+            destroy(hwnd);
+            throw Failure(kRefused);
+        }
+        if (find(hwnd) != nullptr && as_int32(notify(hwnd, {WM_CREATE, 0, 0})) == -1) {
+            destroy(hwnd);
+            throw Failure(kRefused);
+        }
+        if (find(hwnd) == nullptr) throw Failure(kRefused);  // destroyed while it was being created
+        resized(hwnd);
+        if (p.style & WS_DISABLED) notify(hwnd, {WM_ENABLE, 0, 0});
+        if (p.style & WS_VISIBLE) {
+            // "If WS_VISIBLE is specified, CreateWindow sends all the messages
+            // required to activate and show the window."
+            show_window(hwnd, (p.style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                              : (p.style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                                                         : SW_SHOW);
+        }
+    } catch (const Failure&) {
+        throw;
+    } catch (...) {
+        // A procedure raised: the window goes without further messages.
+        if (find(hwnd) != nullptr) destroy_tree(hwnd);
+        throw;
+    }
+    return hwnd;
+}
+
+// DestroyWindow: "If the specified window is a parent or owner window,
+// DestroyWindow automatically destroys the associated child or owned windows
+// ... first ... and then the parent or owner window"; WM_DESTROY "is sent
+// first to the window being destroyed and then to the child windows".
+void Desktop::destroy_window(Hwnd hwnd, long long thread_id) {
+    Window* w = find(hwnd);
+    if (w == nullptr) throw Failure(ERROR_INVALID_WINDOW_HANDLE);
+    // "A thread cannot use DestroyWindow to destroy a window created by a different thread."
+    if (w->thread_id != thread_id) throw Failure(ERROR_ACCESS_DENIED);
+    if (w->destroying) return;
+    if (w->parent == 0) {
+        std::vector<Hwnd> owned;
+        for (const auto& [h, other] : windows_) {
+            if (other.owner == hwnd) owned.push_back(h);
+        }
+        for (Hwnd h : owned) {
+            if (const Window* o = find(h); o != nullptr) destroy_window(h, o->thread_id);
+        }
+    }
+    w = find(hwnd);
+    if (w == nullptr || w->destroying) return;
+    const std::vector<Hwnd> tree = [&] {
+        std::vector<Hwnd> all{hwnd};
+        for (Hwnd h : descendants(hwnd)) all.push_back(h);
+        return all;
+    }();
+    for (Hwnd h : tree) windows_.at(h).destroying = true;
+    // Hidden first: the foreground and the focus move on.
+    w->visible = false;
+    if (hwnd == foreground_) activate_next();
+    deactivate_focus_of(hwnd);
+    for (Hwnd h : tree) {
+        if (find(h) != nullptr) notify(h, {WM_DESTROY, 0, 0});
+    }
+    if (find(hwnd) != nullptr) destroy_tree(hwnd);
+}
+
+// WM_NCDESTROY to the children before their parent, then the windows go.
+void Desktop::destroy_tree(Hwnd hwnd) {
+    Window* w = find(hwnd);
+    if (w == nullptr) return;
+    w->destroying = true;
+    const std::vector<Hwnd> children = w->children;
+    for (Hwnd child : children) destroy_tree(child);
+    if (find(hwnd) == nullptr) return;
+    try {
+        notify(hwnd, {WM_NCDESTROY, 0, 0});
+    } catch (...) {
+        forget(hwnd);
+        throw;
+    }
+    forget(hwnd);
+}
+
+void Desktop::forget(Hwnd hwnd) {
+    Window* w = find(hwnd);
+    if (w == nullptr) return;
+    const std::vector<Hwnd> children = w->children;
+    for (Hwnd child : children) forget(child);
+    w = find(hwnd);
+    if (w == nullptr) return;
+    if (w->parent != 0) {
+        if (Window* parent = find(w->parent); parent != nullptr) std::erase(parent->children, hwnd);
+    } else {
+        unlink(hwnd);
+    }
+    for (auto& [h, other] : windows_) {
+        if (other.owner == hwnd) other.owner = 0;
+        if (other.last_focus == hwnd) other.last_focus = 0;
+    }
+    if (last_down_.hwnd == hwnd) last_down_ = {};
+    if (focus_ == hwnd) focus_ = 0;
+    // Dropping the window drops its procedure, which may be the program's:
+    // the map must be consistent before the node goes.
+    auto node = windows_.extract(hwnd);
+    if (foreground_ == hwnd) activate_next();
 }
 
 bool Desktop::destroy(Hwnd hwnd) {
-    if (windows_.erase(hwnd) == 0) return false;
-    unlink(hwnd);
-    if (last_down_.hwnd == hwnd) last_down_ = {};
-    if (foreground_ == hwnd) activate_next();
+    const Window* w = find(hwnd);
+    if (w == nullptr) return false;
+    destroy_window(hwnd, w->thread_id);
     return true;
 }
 
@@ -66,193 +253,85 @@ const Window* Desktop::find(Hwnd hwnd) const {
     return it == windows_.end() ? nullptr : &it->second;
 }
 
-Rect Desktop::window_rect(const Window& w) const {
-    switch (w.show) {
-        case Show::minimized: return kMinimizedRect;
-        case Show::maximized: {
-            const Point centre{w.normal.left + w.normal.width() / 2, w.normal.top + w.normal.height() / 2};
-            return monitor_near(centre);
-        }
-        case Show::normal: break;
+Hwnd Desktop::root(Hwnd hwnd) const {
+    const Window* w = find(hwnd);
+    while (w != nullptr && w->parent != 0) {
+        hwnd = w->parent;
+        w = find(hwnd);
     }
-    return w.normal;
+    return w == nullptr ? 0 : hwnd;
 }
 
-Rect Desktop::client_rect(const Window& w) const {
-    const Rect r = window_rect(w);
-    if (w.show == Show::minimized) return {r.left, r.top, r.left, r.top};  // an icon has no client area
-    const long long left = r.left + w.insets.left;
-    const long long top = r.top + w.insets.top;
-    return {left, top, std::max(left, r.right - w.insets.right), std::max(top, r.bottom - w.insets.bottom)};
+bool Desktop::is_child(Hwnd parent, Hwnd hwnd) const {
+    const Window* w = find(hwnd);
+    while (w != nullptr && w->parent != 0) {
+        if (w->parent == parent) return true;
+        w = find(w->parent);
+    }
+    return false;
 }
 
-bool Desktop::show_window(Window& w, int cmd) {
-    const bool was_visible = w.visible;
-    switch (cmd) {
-        case SW_HIDE: w.visible = false; break;
-        case SW_SHOWNORMAL:
-        case SW_SHOWNOACTIVATE:
-        case SW_RESTORE:
-        case SW_SHOWDEFAULT:
-            w.show = Show::normal;
-            w.visible = true;
-            break;
-        case SW_SHOWMINIMIZED:
-        case SW_MINIMIZE:
-        case SW_SHOWMINNOACTIVE:
-        case SW_FORCEMINIMIZE:
-            w.show = Show::minimized;
-            w.visible = true;
-            break;
-        case SW_SHOWMAXIMIZED:
-            w.show = Show::maximized;
-            w.visible = true;
-            break;
-        case SW_SHOW:
-        case SW_SHOWNA: w.visible = true; break;
-        default: break;  // not a command: nothing happens
-    }
-    // No Z-order or foreground change: a background process may not bring a
-    // window forward. Hiding or minimizing the foreground window passes the
-    // foreground on.
-    if (w.hwnd == foreground_ && (!w.visible || w.show == Show::minimized)) activate_next();
-    return was_visible;
+const std::vector<Hwnd>& Desktop::siblings(const Window& w) const {
+    return w.parent == 0 ? z_order_ : windows_.at(w.parent).children;
 }
 
-std::size_t Desktop::top_of_band(bool topmost) const {
-    if (topmost) return 0;
-    auto first_plain = std::find_if(z_order_.begin(), z_order_.end(),
-                                    [this](Hwnd h) { return !windows_.at(h).topmost; });
-    return static_cast<std::size_t>(first_plain - z_order_.begin());
+std::vector<Hwnd>& Desktop::siblings_of(const Window& w) {
+    return w.parent == 0 ? z_order_ : windows_.at(w.parent).children;
 }
 
-void Desktop::unlink(Hwnd hwnd) { std::erase(z_order_, hwnd); }
-
-bool Desktop::set_window_pos(Window& w, Hwnd insert_after, long long x, long long y, long long cx,
-                             long long cy, unsigned flags) {
-    const bool reorder = (flags & SWP_NOZORDER) == 0;
-    const bool pseudo_handle = insert_after == HWND_TOP || insert_after == HWND_BOTTOM ||
-                         insert_after == HWND_TOPMOST || insert_after == HWND_NOTOPMOST;
-    if (reorder && !pseudo_handle && find(insert_after) == nullptr) return false;
-
-    if ((flags & SWP_NOMOVE) == 0) {
-        w.normal = {x, y, x + w.normal.width(), y + w.normal.height()};
-    }
-    if ((flags & SWP_NOSIZE) == 0) {
-        w.normal.right = w.normal.left + std::max(0LL, cx);
-        w.normal.bottom = w.normal.top + std::max(0LL, cy);
-    }
-    if (flags & SWP_SHOWWINDOW) {
-        w.visible = true;
-    } else if (flags & SWP_HIDEWINDOW) {
-        w.visible = false;
-        if (w.hwnd == foreground_) activate_next();
-    }
-    if (!reorder || insert_after == w.hwnd) return true;
-
-    auto place = [this, &w](std::size_t at) {
-        z_order_.insert(z_order_.begin() + static_cast<std::ptrdiff_t>(at), w.hwnd);
-    };
-    switch (insert_after) {
-        case HWND_TOP:
-            unlink(w.hwnd);
-            place(top_of_band(w.topmost));
-            break;
-        case HWND_BOTTOM:
-            w.topmost = false;
-            unlink(w.hwnd);
-            z_order_.push_back(w.hwnd);
-            break;
-        case HWND_TOPMOST:
-            w.topmost = true;
-            unlink(w.hwnd);
-            place(0);
-            break;
-        case HWND_NOTOPMOST:
-            if (w.topmost) {
-                w.topmost = false;
-                unlink(w.hwnd);
-                place(top_of_band(false));
-            }
-            break;
-        default: {
-            // Just below another window, in that window's band.
-            w.topmost = windows_.at(insert_after).topmost;
-            unlink(w.hwnd);
-            auto below = std::find(z_order_.begin(), z_order_.end(), insert_after);
-            place(static_cast<std::size_t>(below - z_order_.begin()) + 1);
-            break;
-        }
-    }
-    return true;
-}
-
-long long Desktop::window_long(const Window& w, int index) const {
-    switch (index) {
-        case GWL_STYLE:
-            return as_int32(w.style | (w.visible ? WS_VISIBLE : 0) |
-                            (w.show == Show::minimized ? WS_MINIMIZE : 0) |
-                            (w.show == Show::maximized ? WS_MAXIMIZE : 0));
-        case GWL_EXSTYLE: return as_int32(w.exstyle | (w.topmost ? WS_EX_TOPMOST : 0));
+Hwnd Desktop::relative(Hwnd hwnd, unsigned command) const {
+    const Window* w = find(hwnd);
+    if (w == nullptr) return 0;
+    if (command == GW_OWNER) return w->owner;
+    if (command == GW_CHILD) return w->children.empty() ? 0 : w->children.front();
+    const std::vector<Hwnd>& row = siblings(*w);
+    const auto at = std::find(row.begin(), row.end(), hwnd);
+    switch (command) {
+        case GW_HWNDFIRST: return row.front();
+        case GW_HWNDLAST: return row.back();
+        case GW_HWNDNEXT: return std::next(at) == row.end() ? 0 : *std::next(at);
+        case GW_HWNDPREV: return at == row.begin() ? 0 : *std::prev(at);
         default: return 0;
     }
 }
 
-long long Desktop::set_window_long(Window& w, int index, long long value) {
-    const long long previous = window_long(w, index);
-    // The show state and the topmost band have calls of their own; their
-    // mirror bits cannot be written.
-    switch (index) {
-        case GWL_STYLE: w.style = as_int32(value) & ~kStyleStateBits; break;
-        case GWL_EXSTYLE: w.exstyle = as_int32(value) & ~WS_EX_TOPMOST; break;
-        default: break;
+std::vector<Hwnd> Desktop::descendants(Hwnd hwnd) const {
+    std::vector<Hwnd> result;
+    const Window* w = find(hwnd);
+    if (w == nullptr) return result;
+    for (Hwnd child : w->children) {
+        result.push_back(child);
+        for (Hwnd below : descendants(child)) result.push_back(below);
     }
-    return previous;
+    return result;
 }
 
-Hwnd Desktop::window_from_point(Point p) const {
-    for (Hwnd h : z_order_) {
-        const Window& w = windows_.at(h);
-        if (w.visible && w.show != Show::minimized && window_rect(w).contains(p)) return h;
+Hwnd Desktop::find_window(Hwnd parent, Hwnd after, const std::optional<Text>& class_name,
+                          const std::optional<Text>& title) const {
+    const Window* p = parent == 0 ? nullptr : find(parent);
+    if (parent != 0 && p == nullptr) return 0;
+    const std::vector<Hwnd>& row = p == nullptr ? z_order_ : p->children;
+    auto it = row.begin();
+    if (after != 0) {
+        it = std::find(row.begin(), row.end(), after);
+        if (it == row.end()) return 0;
+        ++it;
+    }
+    for (; it != row.end(); ++it) {
+        const Window& w = windows_.at(*it);
+        if ((!class_name || same_ignoring_case(*class_name, w.class_name)) &&
+            (!title || same_ignoring_case(*title, w.text)))
+            return *it;
     }
     return 0;
 }
 
-namespace {
-
-// The simple upper-case mapping window lookups compare by, for the Latin,
-// Greek and Cyrillic letters.
-char32_t upper(char32_t c) {
-    if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) ||
-        (c >= 0x430 && c <= 0x44F))
-        return c - 0x20;
-    if (c == 0x3C2) return 0x3A3;  // final sigma
-    if (c == 0xFF) return 0x178;
-    if (c >= 0x450 && c <= 0x45F) return c - 0x50;
-    if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
-        // Latin Extended-A pairs: the capital is even up to U+0137 and after U+0178, odd between.
-        const bool odd_capitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-        if (odd_capitals ? (c % 2 == 0) : (c % 2 == 1)) return c - 1;
-    }
-    return c;
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    const std::u32string x = code_points(a), y = code_points(b);
-    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
-                      [](char32_t p, char32_t q) { return upper(p) == upper(q); });
-}
-
-}  // namespace
-
-// Class names and titles match without regard to case, as on Windows.
-Hwnd Desktop::find_window(const std::optional<std::string>& class_name,
-                          const std::optional<std::string>& title) const {
-    for (Hwnd h : z_order_) {
-        const Window& w = windows_.at(h);
-        if ((!class_name || same_ignoring_case(*class_name, w.class_name)) &&
-            (!title || same_ignoring_case(*title, w.title)))
-            return h;
+// GetDlgItem looks among the direct children only.
+Hwnd Desktop::dialog_item(Hwnd dialog, long long id) const {
+    const Window* d = find(dialog);
+    if (d == nullptr) return 0;
+    for (Hwnd child : d->children) {
+        if (windows_.at(child).id == id) return child;
     }
     return 0;
 }

@@ -16,6 +16,7 @@ STUB_FILES = {
     "win32clipboard": "win32-stubs/win32clipboard.pyi",
     "win32con": "win32-stubs/lib/win32con.pyi",
     "win32gui": "win32-stubs/win32gui.pyi",
+    "win32process": "win32-stubs/win32process.pyi",
     "win32ui": "pythonwin-stubs/win32ui.pyi",
 }
 # The module of the classes whose instances pywin32's functions return, and

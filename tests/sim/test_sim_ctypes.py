@@ -2,7 +2,6 @@
 
 import ctypes
 from ctypes import wintypes
-import os
 import subprocess
 import sys
 import threading
@@ -187,15 +186,14 @@ def test_enum_windows_through_a_winfunctype_callback(user32):
 
 
 def test_process_and_thread_of_a_window(user32):
-    first, second = simdesk.create_window((0, 0, 10, 10)), simdesk.create_window((0, 0, 10, 10))
-    pids = []
-    for hwnd in (first, second):
-        pid = wintypes.DWORD()
-        thread = user32.GetWindowThreadProcessId(hwnd, ctypes.byref(pid))
-        assert pid.value and thread and thread != pid.value
-        pids.append(pid.value)
-    assert pids[0] != pids[1] and pids[0] != os.getpid()
-    assert user32.GetWindowThreadProcessId(second + 2, None) == 0 and ctypes.get_last_error() == 1400
+    import win32process
+
+    hwnd = simdesk.create_window((0, 0, 10, 10))
+    pid = wintypes.DWORD()
+    thread = user32.GetWindowThreadProcessId(hwnd, ctypes.byref(pid))
+    assert (thread, pid.value) == win32process.GetWindowThreadProcessId(hwnd) and pid.value
+    assert user32.GetWindowThreadProcessId(hwnd, None) == thread
+    assert user32.GetWindowThreadProcessId(hwnd + 2, None) == 0 and ctypes.get_last_error() == 1400
 
 
 def test_places_states_and_the_cursor_through_the_w_entry_points(user32):

@@ -17,10 +17,11 @@ import win32api
 import win32clipboard
 import win32con
 import win32gui
+import win32process
 import win32ui
 from simdesk import _core, _pywin32, _windll
 
-MODULES = [pywintypes, win32api, win32clipboard, win32con, win32gui, win32ui]
+MODULES = [pywintypes, win32api, win32clipboard, win32con, win32gui, win32process, win32ui]
 # pywin32's win32gui has PyMakeBuffer (win32gui.i); its stubs leave it out.
 MISSING_FROM_THE_STUBS = {"win32gui": {"PyMakeBuffer"}}
 

@@ -10,6 +10,41 @@ py::Ref GetSystemMetrics(PyObject* const* a, Py_ssize_t n) {
     return py::integer(desktop().metric(static_cast<int>(args.int32(0))));
 }
 
+py::Ref GetSysColor(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetSysColor", a, n, 1, 1);
+    return py::integer(Desktop::sys_colorref(static_cast<int>(args.int32(0))));
+}
+
+// RGB: a COLORREF, red in the low byte.
+py::Ref RGB(PyObject* const* a, Py_ssize_t n) {
+    Args args("RGB", a, n, 3, 3);
+    const long long red = args.int32(0), green = args.int32(1), blue = args.int32(2);
+    return py::integer((red & 0xFF) | (green & 0xFF) << 8 | (blue & 0xFF) << 16);
+}
+
+// The program's own module (None) is at the image base of a 64-bit
+// executable; other modules are not modelled.
+constexpr long long kImageBase = 0x140000000;
+
+py::Ref GetModuleHandle(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetModuleHandle", a, n, 0, 1);
+    if (args.given(0)) {
+        static_cast<void>(args.wide(0));
+        raise_win_error(126u, "GetModuleHandle");
+    }
+    return py::integer(kImageBase);
+}
+
+py::Ref GetCurrentThreadId(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetCurrentThreadId", a, n, 0, 0);
+    return py::integer(current_thread());
+}
+
+py::Ref GetCurrentProcessId(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetCurrentProcessId", a, n, 0, 0);
+    return py::integer(current_process());
+}
+
 py::Ref SetProcessDPIAware(PyObject* const* a, Py_ssize_t n) {
     Args args("SetProcessDPIAware", a, n, 0, 0);
     desktop().set_dpi_aware();
@@ -24,7 +59,6 @@ namespace {
 
 py::Ref reset(PyObject* const* a, Py_ssize_t n) {
     Args args("reset", a, n, 0, 0);
-    std::map<Hwnd, py::Ref> dropped = procs().take_all();  // released on return, after the reset
     desktop().reset();
     return py::none();
 }
@@ -55,6 +89,11 @@ py::Ref dpi_aware(PyObject* const* a, Py_ssize_t n) {
 PyMethodDef desktop_methods[] = {
     method<GetSystemMetrics>("GetSystemMetrics", "GetSystemMetrics(index) -> value"),
     method<SetProcessDPIAware>("SetProcessDPIAware", "SetProcessDPIAware() -> 1"),
+    method<GetSysColor>("GetSysColor", "GetSysColor(index) -> COLORREF"),
+    method<RGB>("RGB", "RGB(red, green, blue) -> COLORREF"),
+    method<GetModuleHandle>("GetModuleHandle", "GetModuleHandle(None) -> the program's module handle"),
+    method<GetCurrentThreadId>("GetCurrentThreadId", "GetCurrentThreadId() -> the native thread id"),
+    method<GetCurrentProcessId>("GetCurrentProcessId", "GetCurrentProcessId() -> the process id"),
     method<scene::reset>("reset", nullptr),
     method<scene::set_monitors>("set_monitors", nullptr),
     method<scene::dpi_aware>("dpi_aware", nullptr),

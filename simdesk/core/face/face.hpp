@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "desktop.hpp"
 #include "runtime/py.hpp"
@@ -28,6 +29,18 @@ namespace simdesk::face {
 
 // What the Windows modules raise for a failed call: pywintypes.error(code, function, text).
 [[noreturn]] void raise_win_error(int code, const char* function, const char* text);
+// ... with the system's text for the code (GetLastError's).
+[[noreturn]] void raise_win_error(unsigned code, const char* function);
+// Runs a call of the desktop that may fail as a Windows call does (Failure),
+// raising what the Windows modules raise for it.
+template <class Call>
+auto win32_call(const char* function, Call&& call) -> decltype(call()) {
+    try {
+        return call();
+    } catch (const Failure& failure) {
+        raise_win_error(failure.code, function);
+    }
+}
 // ... for a handle that names no window.
 [[noreturn]] void raise_invalid_handle(const char* function);
 // Scene calls name the window they did not find.
@@ -103,6 +116,13 @@ class Args {
         return int_tuple<N>(function_, args_[i], what);
     }
 
+    // A str as Windows keeps text: UTF-16.
+    Text wide(Py_ssize_t i) const;
+    std::optional<Text> wide_or_none(Py_ssize_t i) const {
+        if (!given(i)) return std::nullopt;
+        return wide(i);
+    }
+
     std::string text(Py_ssize_t i) const {
         if (!PyUnicode_Check(args_[i])) {
             PyErr_Format(PyExc_TypeError, "%s(): argument %zd must be str, not %.100s", function_, i + 1,
@@ -137,65 +157,54 @@ py::Ref point_tuple(Point p);
 py::Ref flag(bool value);
 // A str of UTF-16 code units (lone surrogates kept, as Windows keeps them).
 py::Ref utf16_string(const std::u16string& units, const char* errors = "surrogatepass");
-std::u16string utf16_of(std::string_view utf8);
+// The UTF-16 code units of a str.
+Text utf16_of(py::Borrowed text);
 
-// --- memory seen through pointers (memory.cpp) --------------------------------
+// --- the program's objects the desktop holds -----------------------------------
 
-void check_access(std::uintptr_t address, std::size_t bytes, bool write);
-std::uintptr_t address_of(py::Borrowed value);
-void write_bytes(std::uintptr_t address, const void* data, std::size_t bytes);
-// The NUL-terminated UTF-16 string at an address.
-std::u16string read_wide(std::uintptr_t address);
+// Python objects the desktop let go of, released once a builtin returns: the
+// desktop may drop one in the middle of its work, when Python code must not
+// run. Never freed itself, so it outlives the interpreter and the desktop.
+std::vector<PyObject*>& graveyard();
+void release_graveyard();
 
-// --- windows and their procedures (windows.cpp, message.cpp) -------------------
-
-// Static storage outlives the interpreter: whatever is still here when the
-// process exits (normally nothing, see _release_procs) is abandoned rather than
-// released into a finalized runtime.
-class Procs {
+// A window procedure of the program: a callable, or a dict of handlers by
+// message (what is not in it goes to DefWindowProc), as pywin32 takes one.
+class PythonProc final : public ProgramProc {
   public:
-    Procs() = default;
-    Procs(const Procs&) = delete;
-    Procs& operator=(const Procs&) = delete;
-    ~Procs() {
-        for (auto& entry : map_) static_cast<void>(entry.second.release());
-    }
-
-    py::Ref get(Hwnd hwnd) const {
-        auto it = map_.find(hwnd);
-        return it == map_.end() ? py::Ref{} : py::Ref::borrow(it->second.get());
-    }
-    // Installs `proc` (null for none) and hands back the previous one, to be
-    // dropped by the caller once the desktop is consistent: dropping it may
-    // run arbitrary Python code.
-    py::Ref set(Hwnd hwnd, py::Ref proc) {
-        py::Ref previous;
-        if (auto it = map_.find(hwnd); it != map_.end()) {
-            previous = std::move(it->second);
-            map_.erase(it);
-        }
-        if (proc) map_.emplace(hwnd, std::move(proc));
-        return previous;
-    }
-    std::map<Hwnd, py::Ref> take_all() { return std::exchange(map_, {}); }
+    explicit PythonProc(py::Ref target) : target_(std::move(target)) {}
+    ~PythonProc() override { graveyard().push_back(target_.release()); }
+    PythonProc(const PythonProc&) = delete;
+    PythonProc& operator=(const PythonProc&) = delete;
+    long long call(Hwnd hwnd, const Message& message) override;
+    py::Borrowed target() const { return target_.get(); }
 
   private:
-    std::map<Hwnd, py::Ref> map_;
+    py::Ref target_;
 };
 
-Procs& procs();
+// A window procedure argument: a callable or a dict of handlers; None for none.
+Procedure procedure_of(py::Borrowed proc, const char* what);
 
-// DefWindowProc: what every window answers by itself.
-long long default_proc(Hwnd hwnd, const Message& message);
-// Logs `message` as delivered to `hwnd` and runs the window's procedure, on
-// this thread. Returns the procedure's result (None counts as 0), 0 without one.
-long long deliver(Hwnd hwnd, const Message& message, const std::optional<KeyState>& keys = std::nullopt);
+// The calling thread and process, as a window records its creator.
+long long current_thread();
+long long current_process();
+
+std::uintptr_t address_of(py::Borrowed value);
+
+// --- windows (windows.cpp) -------------------------------------------------------
+
+
+
+// Text is drawn with the host's fonts (gdi.cpp).
+void install_fonts();
+
+// The class argument of CreateWindow: a name or an atom (class.cpp).
+void class_argument(const Args& args, Py_ssize_t i, const char* function, CreateParams& params);
 
 namespace scene {
 // The window a scene call names; KeyError when there is none.
 Window& known(Hwnd hwnd);
-// A window procedure argument: a callable, or None for none.
-py::Ref proc_argument(py::Borrowed proc);
 }  // namespace scene
 
 // --- the builtins ------------------------------------------------------------
@@ -205,10 +214,14 @@ using Impl = py::Ref (*)(PyObject* const*, Py_ssize_t);
 // The C boundary of every builtin: no C++ exception gets past it.
 template <Impl F>
 PyObject* boundary(PyObject*, PyObject* const* args, Py_ssize_t count) noexcept {
+    PyObject* result = nullptr;
     try {
-        return F(args, count).release();
+        result = F(args, count).release();
     } catch (const py::Error&) {
         // the Python error is already set
+    } catch (const AccessViolation& e) {
+        PyErr_Format(PyExc_OSError, "access violation %s 0x%016llX", e.write ? "writing" : "reading",
+                     static_cast<unsigned long long>(e.address));
     } catch (const std::invalid_argument& e) {
         PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const std::bad_alloc&) {
@@ -218,7 +231,8 @@ PyObject* boundary(PyObject*, PyObject* const* args, Py_ssize_t count) noexcept 
     } catch (...) {
         PyErr_SetString(PyExc_SystemError, "unexpected C++ exception in simdesk._core");
     }
-    return nullptr;
+    release_graveyard();
+    return result;
 }
 
 template <Impl F>
@@ -229,6 +243,7 @@ PyMethodDef method(const char* name, const char* doc) {
 
 // Each subsystem's builtins, ending with a sentinel.
 extern PyMethodDef desktop_methods[];
+extern PyMethodDef class_methods[];
 extern PyMethodDef windows_methods[];
 extern PyMethodDef message_methods[];
 extern PyMethodDef focus_methods[];

@@ -106,6 +106,18 @@ py::Ref GetObject(PyObject* const* a, Py_ssize_t n) {
     return info;
 }
 
+py::Ref CreateSolidBrush(PyObject* const* a, Py_ssize_t n) {
+    Args args("CreateSolidBrush", a, n, 1, 1);
+    return py::integer(desktop().gdi().solid_brush(from_colorref(args.dword(0))));
+}
+
+py::Ref GetStockObject(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetStockObject", a, n, 1, 1);
+    const GdiHandle handle = Gdi::stock_object(static_cast<int>(args.int32(0)));
+    if (handle == 0) py::raise(PyExc_NotImplementedError, "the simulated desktop has the stock brushes only");
+    return py::integer(handle);
+}
+
 py::Ref PrintWindow(PyObject* const* a, Py_ssize_t n) {
     Args args("PrintWindow", a, n, 3, 3);
     const Hwnd hwnd = args.hwnd(0);
@@ -177,6 +189,41 @@ py::Ref gdi_objects(PyObject* const* a, Py_ssize_t n) {
 
 }  // namespace scene
 
+namespace {
+
+// The host's fonts, through Pillow: simdesk._fonts draws each glyph.
+class PillowFonts final : public FontSource {
+  public:
+    std::optional<Glyph> glyph(char32_t c, int size) override {
+        try {
+            if (!draw_) draw_ = py::import("simdesk._fonts").attr("glyph");
+            const char32_t text[] = {c, 0};
+            py::Ref ch = py::Ref::steal(PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, text, 1));
+            py::Ref drawn = draw_({ch, static_cast<long long>(size)});
+            if (drawn.is_none()) return std::nullopt;
+            const auto [advance, left, top, width, height, coverage] = py::unpack<6>(drawn);
+            Glyph g{advance.as_long(), left.as_long(), top.as_long(), width.as_long(), height.as_long(), {}};
+            if (!PyBytes_Check(coverage) || PyBytes_GET_SIZE(coverage.get()) != g.width * g.height)
+                py::raise(PyExc_ValueError, "a glyph's coverage must be width * height bytes");
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(coverage.get()));
+            g.coverage.assign(bytes, bytes + g.width * g.height);
+            return g;
+        } catch (const py::Error&) {
+            // No font draws it (no Pillow, no font file): the desktop's box stands in.
+            PyErr_Clear();
+            return std::nullopt;
+        }
+    }
+    ~PillowFonts() override { graveyard().push_back(draw_.release()); }
+
+  private:
+    py::Ref draw_;
+};
+
+}  // namespace
+
+void install_fonts() { desktop().fonts().set_source(std::make_unique<PillowFonts>()); }
+
 PyMethodDef gdi_methods[] = {
     method<GetWindowDC>("GetWindowDC", "GetWindowDC(hwnd) -> hdc or 0"),
     method<GetDC>("GetDC", "GetDC(hwnd) -> hdc of the client area; 0 the screen"),
@@ -191,6 +238,8 @@ PyMethodDef gdi_methods[] = {
     method<GetBitmapBits>("GetBitmapBits", "GetBitmapBits(bitmap) -> bytes"),
     method<GetObject>("GetObject", "GetObject(bitmap) -> the BITMAP fields as a dict"),
     method<PrintWindow>("PrintWindow", "PrintWindow(hwnd, hdc, flags) -> 0/1"),
+    method<CreateSolidBrush>("CreateSolidBrush", "CreateSolidBrush(colorref) -> brush"),
+    method<GetStockObject>("GetStockObject", "GetStockObject(index) -> a stock brush"),
     method<scene::paint>("paint", nullptr),
     method<scene::surface>("surface", nullptr),
     method<scene::set_color_depth>("set_color_depth", nullptr),

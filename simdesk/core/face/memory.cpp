@@ -3,41 +3,7 @@
 // global block, or meeting an access violation (OSError).
 #include "face.hpp"
 
-#include <cstring>
-
 namespace simdesk::face {
-
-void check_access(std::uintptr_t address, std::size_t bytes, bool write) {
-    if (desktop().memory().accessible(address, bytes, write)) return;
-    PyErr_Format(PyExc_OSError, "access violation %s 0x%016llX", write ? "writing" : "reading",
-                 static_cast<unsigned long long>(address));
-    throw py::Error{};
-}
-
-std::uintptr_t address_of(py::Borrowed value) {
-    const auto address = static_cast<std::uintptr_t>(PyLong_AsUnsignedLongLongMask(value));
-    if (PyErr_Occurred()) throw py::Error{};
-    return address;
-}
-
-void write_bytes(std::uintptr_t address, const void* data, std::size_t bytes) {
-    check_access(address, bytes, true);
-    std::memcpy(reinterpret_cast<void*>(address), data, bytes);
-}
-
-// The NUL-terminated UTF-16 string at an address.
-std::u16string read_wide(std::uintptr_t address) {
-    check_access(address, 0, false);
-    const std::size_t room = desktop().memory().room(address) / 2;
-    std::u16string units;
-    for (std::size_t i = 0;; ++i) {
-        if (i == room) check_access(address, (i + 1) * 2, false);  // ran off the end: no NUL
-        char16_t unit = 0;
-        std::memcpy(&unit, reinterpret_cast<const char*>(address) + 2 * i, 2);
-        if (unit == 0) return units;
-        units.push_back(unit);
-    }
-}
 
 namespace scene {
 
@@ -48,7 +14,7 @@ py::Ref read_memory(PyObject* const* a, Py_ssize_t n) {
     const std::uintptr_t address = address_of(args[0]);
     const long long size = args[1].as_long();
     if (size < 0) py::raise(PyExc_ValueError, "the size must not be negative");
-    check_access(address, static_cast<std::size_t>(size), false);
+    desktop().memory().check(address, static_cast<std::size_t>(size), false);
     return py::Ref::steal(PyBytes_FromStringAndSize(reinterpret_cast<const char*>(address), size));
 }
 
@@ -56,13 +22,14 @@ py::Ref write_memory(PyObject* const* a, Py_ssize_t n) {
     Args args("write_memory", a, n, 2, 2);
     const std::uintptr_t address = address_of(args[0]);
     if (!PyBytes_Check(args[1])) py::raise(PyExc_TypeError, "write_memory() takes the data as bytes");
-    write_bytes(address, PyBytes_AS_STRING(args[1].ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(args[1].ptr())));
+    desktop().memory().write(address, PyBytes_AS_STRING(args[1].ptr()),
+                             static_cast<std::size_t>(PyBytes_GET_SIZE(args[1].ptr())));
     return py::none();
 }
 
 py::Ref read_wide_string(PyObject* const* a, Py_ssize_t n) {
     Args args("read_wide_string", a, n, 1, 1);
-    return utf16_string(read_wide(address_of(args[0])));
+    return utf16_string(desktop().memory().read_wide(address_of(args[0])));
 }
 
 py::Ref global_memory(PyObject* const* a, Py_ssize_t n) {

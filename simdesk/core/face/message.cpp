@@ -2,61 +2,9 @@
 #include "face.hpp"
 
 #include <cstring>
+#include <optional>
 
 namespace simdesk::face {
-
-Procs& procs() {
-    static Procs instance;
-    return instance;
-}
-
-// Its text is the title.
-long long default_proc(Hwnd hwnd, const Message& message) {
-    Window* w = desktop().find(hwnd);
-    if (w == nullptr) return 0;
-    switch (message.msg) {
-        case win32::WM_SETTEXT: {
-            const auto address = static_cast<std::uintptr_t>(message.lparam);
-            w->title = std::string(utf16_string(address == 0 ? std::u16string{} : read_wide(address), "replace").utf8());
-            return 1;
-        }
-        case win32::WM_GETTEXTLENGTH: return static_cast<long long>(utf16_of(w->title).size());
-        case win32::WM_GETTEXT: {
-            if (message.wparam <= 0) return 0;
-            std::u16string text = utf16_of(w->title);
-            text.resize(std::min(text.size(), static_cast<std::size_t>(message.wparam - 1)));
-            text.push_back(u'\0');
-            write_bytes(static_cast<std::uintptr_t>(message.lparam), text.data(), text.size() * 2);
-            return static_cast<long long>(text.size()) - 1;
-        }
-        default: return 0;
-    }
-}
-
-long long deliver(Hwnd hwnd, const Message& message, const std::optional<KeyState>& keys) {
-    Window* w = desktop().find(hwnd);
-    if (w == nullptr) return 0;
-    w->log.push_back(message);
-    // Our own reference: the procedure may destroy its window while it runs.
-    py::Ref proc = procs().get(hwnd);
-    if (!proc) return default_proc(hwnd, message);
-    // The procedure acts as its window's application (the clipboard's holder).
-    struct Running {
-        explicit Running(Hwnd h) { desktop().enter_procedure(h); }
-        ~Running() { desktop().leave_procedure(); }
-        Running(const Running&) = delete;
-        Running& operator=(const Running&) = delete;
-    } running(hwnd);
-    // Real input is handled with the key state of its moment.
-    struct Handling {
-        explicit Handling(const std::optional<KeyState>& keys) { desktop().begin_input(keys); }
-        ~Handling() { desktop().end_input(); }
-        Handling(const Handling&) = delete;
-        Handling& operator=(const Handling&) = delete;
-    } handling(keys);
-    py::Ref result = proc({hwnd, static_cast<long long>(message.msg), message.wparam, message.lparam});
-    return result.is_none() ? 0 : result.as_long();
-}
 
 namespace {
 
@@ -128,7 +76,7 @@ py::Ref handle_now(const Args& args, Handle&& handle) {
 
 py::Ref SendMessage(PyObject* const* a, Py_ssize_t n) {
     return handle_now(Args("SendMessage", a, n, 2, 4),
-                      [](Hwnd hwnd, const Message& message) { return deliver(hwnd, message); });
+                      [](Hwnd hwnd, const Message& message) { return desktop().send(hwnd, message); });
 }
 
 py::Ref PostMessage(PyObject* const* a, Py_ssize_t n) {
@@ -150,7 +98,30 @@ py::Ref PostMessage(PyObject* const* a, Py_ssize_t n) {
 }
 
 py::Ref DefWindowProc(PyObject* const* a, Py_ssize_t n) {
-    return handle_now(Args("DefWindowProc", a, n, 4, 4), default_proc);
+    return handle_now(Args("DefWindowProc", a, n, 4, 4),
+                      [](Hwnd hwnd, const Message& message) { return desktop().default_proc(hwnd, message); });
+}
+
+// Delivers what is queued, then WM_PAINT where painting is due, until
+// nothing is left; how many messages were delivered.
+long long pump_all() {
+    long long delivered = 0;
+    for (;;) {
+        while (std::optional<Queued> next = desktop().take_queued()) {
+            if (desktop().dispatch(*next)) ++delivered;
+        }
+        const long long painted = desktop().paint_pending();
+        if (painted == 0) return delivered;
+        delivered += painted;
+    }
+}
+
+// The calling thread's message loop, as far as it has messages waiting: here
+// the desktop's one queue. 0: no WM_QUIT came.
+py::Ref PumpWaitingMessages(PyObject* const* a, Py_ssize_t n) {
+    Args args("PumpWaitingMessages", a, n, 0, 2);
+    pump_all();
+    return py::integer(0);
 }
 
 py::Ref MAKELONG(PyObject* const* a, Py_ssize_t n) {
@@ -174,20 +145,16 @@ py::Ref LOWORD(PyObject* const* a, Py_ssize_t n) {
 
 namespace scene {
 
-py::Ref proc_argument(py::Borrowed proc) {
-    if (proc.is_none()) return {};
-    if (!PyCallable_Check(proc)) py::raise(PyExc_TypeError, "wndproc must be callable or None");
-    return proc.ref();
-}
-
 namespace {
 
 py::Ref set_wndproc(PyObject* const* a, Py_ssize_t n) {
     Args args("set_wndproc", a, n, 2, 2);
     const Hwnd hwnd = args.hwnd(0);
-    py::Ref proc = proc_argument(args[1]);
-    known(hwnd);
-    py::Ref dropped = procs().set(hwnd, std::move(proc));
+    Procedure procedure = procedure_of(args[1], "wndproc");
+    Window& w = known(hwnd);
+    // Without a procedure of its own, a window answers as DefWindowProc.
+    if (!procedure.program) procedure.native = [](Desktop& d, Hwnd h, const Message& m) { return d.default_proc(h, m); };
+    w.procedure = std::move(procedure);
     return py::none();
 }
 
@@ -209,13 +176,7 @@ py::Ref clear_messages(PyObject* const* a, Py_ssize_t n) {
 
 py::Ref pump(PyObject* const* a, Py_ssize_t n) {
     Args args("pump", a, n, 0, 0);
-    long long delivered = 0;
-    while (std::optional<Queued> next = desktop().take_queued()) {
-        if (desktop().find(next->hwnd) == nullptr) continue;  // destroyed since it was queued
-        deliver(next->hwnd, next->message, next->keys);
-        ++delivered;
-    }
-    return py::integer(delivered);
+    return py::integer(pump_all());
 }
 
 // What waits in the queue: (hwnd, msg, wparam, lparam, posted), in order.
@@ -229,10 +190,12 @@ py::Ref queued(PyObject* const* a, Py_ssize_t n) {
     return result;
 }
 
-// Registered with atexit: the procedures go while the interpreter still runs.
+// Registered with atexit: the program's procedures (and fonts) go while the
+// interpreter still runs; whatever comes later is abandoned at exit.
 py::Ref release_procs(PyObject* const* a, Py_ssize_t n) {
     Args args("_release_procs", a, n, 0, 0);
-    std::map<Hwnd, py::Ref> dropped = procs().take_all();
+    desktop().reset();
+    desktop().fonts().set_source(nullptr);
     return py::none();
 }
 
@@ -243,7 +206,8 @@ py::Ref release_procs(PyObject* const* a, Py_ssize_t n) {
 PyMethodDef message_methods[] = {
     method<SendMessage>("SendMessage", "SendMessage(hwnd, msg, wparam=0, lparam=0) -> result"),
     method<PostMessage>("PostMessage", "PostMessage(hwnd, msg, wparam=0, lparam=0); delivered by simdesk.pump()"),
-    method<DefWindowProc>("DefWindowProc", "DefWindowProc(hwnd, msg, wparam, lparam) -> result; answers the text messages"),
+    method<DefWindowProc>("DefWindowProc", "DefWindowProc(hwnd, msg, wparam, lparam) -> result"),
+    method<PumpWaitingMessages>("PumpWaitingMessages", "PumpWaitingMessages() -> 0; delivers what is queued"),
     method<MAKELONG>("MAKELONG", "MAKELONG(low, high) -> signed 32-bit int"),
     method<HIWORD>("HIWORD", "HIWORD(value) -> bits 16..31"),
     method<LOWORD>("LOWORD", "LOWORD(value) -> bits 0..15"),

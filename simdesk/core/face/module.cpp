@@ -7,7 +7,7 @@ namespace {
 
 // Every subsystem's builtins, in the order a reader meets the subsystems.
 PyMethodDef* const subsystems[] = {
-    desktop_methods, windows_methods, message_methods, focus_methods,
+    desktop_methods, class_methods, windows_methods, message_methods, focus_methods,
     input_methods,   clipboard_methods, gdi_methods, memory_methods,
 };
 
@@ -27,6 +27,7 @@ int release_procs_at_exit(PyObject* module) {
 int exec(PyObject* module) noexcept {
     try {
         if (add_builtins(module) < 0) return -1;
+        install_fonts();
         return release_procs_at_exit(module);
     } catch (const py::Error&) {
     } catch (const std::bad_alloc&) {

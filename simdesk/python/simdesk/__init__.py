@@ -102,6 +102,8 @@ class WindowInfo:
     topmost: bool
     style: int
     exstyle: int
+    parent: int  # a child window's parent, 0 for a top-level window
+    enabled: bool
 
 
 def reset() -> None:
