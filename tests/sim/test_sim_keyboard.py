@@ -1,6 +1,7 @@
 """The keyboard: key state, keybd_event and the key messages it makes for the foreground window."""
 
 import ctypes
+import struct
 from ctypes import wintypes
 
 import pytest
@@ -198,9 +199,8 @@ def test_send_input_types_by_virtual_key_by_scan_code_and_as_unicode():
     send(key(scan=0x4B, flags=SCANCODE | EXTENDED | KEYUP))
     simdesk.pump()
     simdesk.clear_messages(hwnd)
-    for unit in "é\U0001F600".encode("utf-16-le").hex(" ", 2).split():
-        send(key(scan=int.from_bytes(bytes.fromhex(unit), "little"), flags=UNICODE),
-             key(scan=int.from_bytes(bytes.fromhex(unit), "little"), flags=UNICODE | KEYUP))
+    for unit in struct.unpack("<3H", "é\U0001F600".encode("utf-16-le")):
+        send(key(scan=unit, flags=UNICODE), key(scan=unit, flags=UNICODE | KEYUP))
     simdesk.pump()
     chars = [wparam for msg, wparam, _ in simdesk.messages(hwnd) if msg == c.WM_CHAR]
     assert "".join(map(chr, chars)).encode("utf-16-le", "surrogatepass").decode("utf-16-le") == "é\U0001F600"
@@ -255,3 +255,14 @@ def test_ctrl_released_while_alt_is_down_is_a_plain_key_up():
     simdesk.pump()
     assert [m for m, _, _ in simdesk.messages(hwnd)] == [c.WM_SYSKEYDOWN, c.WM_KEYDOWN, c.WM_KEYUP, c.WM_SYSKEYUP]
     assert win32gui.GetDoubleClickTime() == ctypes.windll.user32.GetDoubleClickTime() == 500
+
+
+def test_unicode_input_reaches_the_focused_edit_control():
+    top = simdesk.create_window((0, 0, 400, 300), title="Form")
+    edit = win32gui.CreateWindowEx(0, "Edit", "", c.WS_CHILD | c.WS_VISIBLE, 10, 10, 200, 24, top, 0, 0, None)
+    win32gui.SetFocus(edit)
+    for unit in struct.unpack("<3H", "é\U0001F600".encode("utf-16-le")):
+        send(key(scan=unit, flags=c.KEYEVENTF_UNICODE), key(scan=unit, flags=c.KEYEVENTF_UNICODE | c.KEYEVENTF_KEYUP))
+    simdesk.pump()
+    assert win32gui.GetWindowText(edit) == "é\U0001F600"
+    assert all(m != c.WM_CHAR for m, _, _ in simdesk.messages(top))  # the focus got them, not its parent
