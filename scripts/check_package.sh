@@ -4,7 +4,7 @@
 # builds; a wheel built beside importable Windows
 # modules, which must leave the simulated desktop out; the sdist's wheel
 # installed into a fresh venv, where brelvo imports, pytest lists the
-# `desktop` fixture, the README's example test passes and mypy finds the stubs.
+# `desktop` fixture, the README's example tests pass and mypy finds the stubs.
 source "$(dirname "$0")/setup.sh"
 python="$(find_python312)"
 out="$ROOT/build/package"
@@ -60,8 +60,8 @@ work="$out/user" && mkdir -p "$work" && cd "$work"
 "$venv_python" -m pytest -p no:cacheprovider --fixtures > fixtures.txt || [ $? -eq 5 ]
 grep -q '^desktop ' fixtures.txt || { cat fixtures.txt >&2; echo "error: pytest --fixtures does not list desktop" >&2; exit 1; }
 echo "   pytest --fixtures lists desktop"
-"$venv_python" "$ROOT/tests/readme_example.py" > test_readme_example.py
-"$venv_python" -m pytest -q -p no:cacheprovider test_readme_example.py
+mapfile -t examples < <("$venv_python" "$ROOT/tests/readme_example.py" .)
+"$venv_python" -m pytest -q -p no:cacheprovider "${examples[@]}"
 # mypy finds the stubs (a strict run fails on an untyped import otherwise),
 # and they reject a wrong call.
 printf 'import brelvo\n\nbrelvo.Win32(0x10).click(1, 2, button="left")\nrect: tuple[int, int, int, int] = brelvo._get_screen_rect(True)\n' > typed_ok.py

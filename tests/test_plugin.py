@@ -6,7 +6,7 @@ import sys
 import pytest
 
 import simdesk
-from readme_example import example
+from readme_example import examples
 
 
 def run_pytest(directory, *args):
@@ -19,8 +19,12 @@ def run_pytest(directory, *args):
     )
 
 
-def test_readme_example_passes_in_its_own_pytest_process(tmp_path):
-    name, source = example()
+def test_the_readme_has_the_sample_app_and_the_fake_application_examples():
+    assert [name for name, _ in examples()] == ["test_press_save.py", "test_sign_in.py"]
+
+
+@pytest.mark.parametrize("name, source", examples(), ids=[name for name, _ in examples()])
+def test_readme_example_passes_in_its_own_pytest_process(tmp_path, name, source):
     (tmp_path / name).write_text(source, encoding="utf-8")
     result = run_pytest(tmp_path, "-q", name)
     assert result.returncode == 0, result.stdout + result.stderr
@@ -94,21 +98,27 @@ def test_a_test_that_ends_with_posted_messages_never_delivered_gets_a_warning_na
 
 
 def test_each_xdist_worker_has_its_own_desktop(tmp_path):
-    name, source = example()
-    (tmp_path / name).write_text(source, encoding="utf-8")
-    # Every test makes the first window of a fresh desktop, finds it alone and
-    # notes its worker.
+    for name, source in examples():
+        (tmp_path / name).write_text(source, encoding="utf-8")
+    # Every test makes the first window of a fresh desktop and finds it alone;
+    # each notes its worker.
     (tmp_path / "test_workers.py").write_text(
-        "import os, pathlib, pytest\n"
+        "import pytest\n"
         "@pytest.mark.parametrize('n', range(8))\n"
         "def test_alone(desktop, n):\n"
         "    hwnd = desktop.create_window((0, 0, 100, 100), title=f'w{n}')\n"
-        "    assert desktop.z_order() == [hwnd] and hwnd == 0x10010\n"
+        "    assert desktop.z_order() == [hwnd] and hwnd == 0x10010\n",
+        encoding="utf-8",
+    )
+    (tmp_path / "conftest.py").write_text(
+        "import os, pathlib, pytest\n"
+        "@pytest.fixture(autouse=True)\n"
+        "def note_worker():\n"
         "    pathlib.Path(os.environ['PYTEST_XDIST_WORKER']).touch()\n",
         encoding="utf-8",
     )
-    result = run_pytest(tmp_path, "-q", "-n", "2", "-p", "xdist", name, "test_workers.py")
-    assert "9 passed" in result.stdout, result.stdout + result.stderr
+    result = run_pytest(tmp_path, "-q", "-n", "2", "-p", "xdist")
+    assert result.returncode == 0 and f"{8 + len(examples())} passed" in result.stdout, result.stdout + result.stderr
     assert sorted(path.name for path in tmp_path.glob("gw*")) == ["gw0", "gw1"]
 
 

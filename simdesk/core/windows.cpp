@@ -139,6 +139,7 @@ Hwnd Desktop::create_window(const CreateParams& p) {
             throw Failure(kRefused);
         }
         if (find(hwnd) == nullptr) throw Failure(kRefused);  // destroyed while it was being created
+        invalidate(hwnd);
         resized(hwnd);
         if (p.style & WS_DISABLED) notify(hwnd, {WM_ENABLE, 0, 0});
         if (p.style & WS_VISIBLE) {

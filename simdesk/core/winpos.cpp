@@ -92,7 +92,10 @@ bool Desktop::show_window(Hwnd hwnd, int cmd) {
         default: return was_visible;  // not a command: nothing happens
     }
     const bool appeared = w->visible && !was_visible;
-    if (w->show != was) resized(hwnd);
+    if (w->show != was) {
+        invalidate(hwnd);
+        resized(hwnd);
+    }
     if (appeared && find(hwnd) != nullptr) erase_background(hwnd);
     w = find(hwnd);
     if (w == nullptr || child) return was_visible;
@@ -213,9 +216,9 @@ bool Desktop::set_window_pos(Hwnd hwnd, Hwnd insert_after, long long x, long lon
             if (insert_after != HWND_BOTTOM) raise_owned(hwnd);
         }
     }
-    if (w->normal.width() != before.width() || w->normal.height() != before.height() ||
-        w->normal.left != before.left || w->normal.top != before.top)
-        resized(hwnd);
+    // A move keeps what the window shows; a new size is painted again.
+    if (w->normal.width() != before.width() || w->normal.height() != before.height()) invalidate(hwnd);
+    if (!(w->normal == before)) resized(hwnd);
     w = find(hwnd);
     if (w == nullptr) return true;
     if (w->visible && !was_visible) erase_background(hwnd);
@@ -242,7 +245,6 @@ void Desktop::resized(Hwnd hwnd) {
     const long long kind = w->show == Show::minimized   ? SIZE_MINIMIZED
                            : w->show == Show::maximized ? SIZE_MAXIMIZED
                                                         : SIZE_RESTORED;
-    invalidate(hwnd);
     notify(hwnd, {WM_SIZE, kind, make_long(static_cast<unsigned long long>(client.width()),
                                             static_cast<unsigned long long>(client.height()))});
     w = find(hwnd);

@@ -1,27 +1,23 @@
 """A simulated Windows desktop, for hosts without Windows.
 
-The state (monitors, DPI, windows, Z-order, the foreground window, cursor,
-mouse buttons, keyboard, message queue, clipboard, global memory, device
-contexts and bitmaps) lives in the C++ core, process-global like the real
-desktop. The face modules (win32gui, win32api, win32con, win32ui,
-win32clipboard, pywintypes) re-export its Windows-module calls, and from simdesk._desktop_type import Desktop  # noqa: E402  (it names this module's own types)
+The state (monitors, DPI, window classes, windows and their tree, Z-order,
+activation and the focus, cursor, mouse buttons, keyboard, message queue,
+clipboard, global memory, device contexts, bitmaps and brushes) lives in the
+C++ core, process-global like the real desktop, with the standard controls
+("Edit", "Button", "Static", "ListBox"). The face modules (win32gui,
+win32api, win32con, win32ui, win32clipboard, win32process, pywintypes)
+re-export its Windows-module calls, and install() gives ctypes what its
+Windows build has: a ``windll`` and ``WinDLL`` whose user32, kernel32, gdi32
+and shcore are the core, ``WINFUNCTYPE``, the last error, a ``cdll.msvcrt``
+whose wcsncpy has 16-bit wide characters, and ``ctypes.wintypes`` with the
+sizes of 64-bit Windows.
 
-install()
-
-if TYPE_CHECKING:
-    from simdesk import apps
-else:
-
-    def __getattr__(name: str) -> object:
-        # The sample applications import the stand-in modules, which import
-        # this package: they are loaded at their first use.
-        if name == "apps":
-            return importlib.import_module("simdesk.apps")
-        raise AttributeError(f"module 'simdesk' has no attribute {name!r}", name=name)
-gives ctypes what its Windows build has: a ``windll`` and ``WinDLL`` whose
-user32, kernel32, gdi32 and shcore are the core, ``WINFUNCTYPE``, the last
-error, a ``cdll.msvcrt`` whose wcsncpy has 16-bit wide characters, and
-``ctypes.wintypes`` with the sizes of 64-bit Windows.
+A fake application is built as a Windows program builds itself:
+RegisterClass, CreateWindowEx (standard controls as child windows),
+a window procedure. Windows made with ``create_window`` here stand for
+other applications' windows: they get input and what is sent or posted to
+them, none of the system's notifications (creation, activation, focus,
+painting, destruction).
 
 What the process under test sees through those calls is DPI-virtualised: a
 DPI-unaware process on a scaled desktop sees logical pixels everywhere
@@ -42,6 +38,9 @@ from typing import TYPE_CHECKING, Callable, Iterable, Optional
 from simdesk import _core
 from simdesk._windll import install
 
+if TYPE_CHECKING:
+    from simdesk.elements import WindowElement
+
 __all__ = [
     "Desktop",
     "apps",
@@ -57,6 +56,8 @@ __all__ = [
     "cursor",
     "destroy_window",
     "dpi_aware",
+    "element",
+    "focus",
     "gdi_objects",
     "global_memory",
     "hold_clipboard",
@@ -64,6 +65,7 @@ __all__ = [
     "keys_down",
     "key_toggled",
     "limit_global_memory",
+    "lock_foreground",
     "messages",
     "paint",
     "pump",
@@ -161,7 +163,10 @@ def window(hwnd: int) -> WindowInfo:
 
 
 def messages(hwnd: int) -> list[tuple[int, int, int]]:
-    """(msg, wparam, lparam) of every message delivered to the window, in order."""
+    """(msg, wparam, lparam) of every message input, SendMessage and
+    PostMessage delivered to the window, in order (the system's own
+    notifications, such as WM_CREATE, WM_ACTIVATE or WM_PAINT, are not
+    recorded)."""
     return _core.messages(hwnd)
 
 
@@ -170,9 +175,11 @@ def clear_messages(hwnd: int) -> None:
 
 
 def pump() -> int:
-    """Delivers every queued message in order, including those queued meanwhile;
-    returns how many were delivered. An exception from a window procedure stops
-    the pump and propagates; the messages after it stay queued."""
+    """Delivers every queued message in order, including those queued
+    meanwhile, then WM_PAINT to the windows whose painting is due, as a
+    message loop does; returns how many were delivered. An exception from a
+    window procedure stops the pump and propagates; the messages after it
+    stay queued."""
     return _core.pump()
 
 
@@ -189,6 +196,27 @@ def cursor() -> tuple[int, int]:
 
 def dpi_aware() -> bool:
     return _core.dpi_aware()
+
+
+def focus() -> int:
+    """The window with the keyboard focus (0: none), whichever thread asks."""
+    return _core.focus()
+
+
+def lock_foreground(locked: bool = True) -> None:
+    """The foreground lock: while on, SetForegroundWindow is refused as Windows
+    refuses it to a background process (pywin32 raises), unless the script sent
+    input (keybd_event, mouse_event) since the foreground last changed. Off
+    after a reset."""
+    _core.lock_foreground(bool(locked))
+
+
+def element(hwnd: int) -> "WindowElement":
+    """The UI-Automation-like element of a window or standard control: Name,
+    ControlType, BoundingRectangle, GetChildren() (a list box's are its items)."""
+    from simdesk.elements import WindowElement
+
+    return WindowElement(hwnd)
 
 
 def buttons_down() -> frozenset[str]:
