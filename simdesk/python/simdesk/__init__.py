@@ -74,6 +74,7 @@ __all__ = [
     "read_wide_string",
     "release_clipboard",
     "reset",
+    "screenshot",
     "set_color_depth",
     "set_monitors",
     "surface",
