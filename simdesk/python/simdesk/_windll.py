@@ -18,7 +18,7 @@ import threading
 import types
 from typing import Any, Optional
 
-from simdesk import _core
+from simdesk import _core, _native
 
 # The functions each DLL has here, by their Windows names; a name that is not
 # listed is not modelled. A few have another name in the core library.
@@ -58,14 +58,8 @@ class _LastError(threading.local):
 _private = _LastError()
 
 
-def _native(name: str, restype: Any, *argtypes: Any) -> Any:
-    function = ctypes.PyDLL(_core.__file__)[name]
-    function.restype, function.argtypes = restype, argtypes
-    return function
-
-
-_get_error = _native("GetLastError", ctypes.c_uint32)
-_set_error = _native("SetLastError", None, ctypes.c_uint32)
+_get_error = _native.function("GetLastError", ctypes.c_uint32)
+_set_error = _native.function("SetLastError", None, ctypes.c_uint32)
 
 
 def _swap_last_error() -> None:
