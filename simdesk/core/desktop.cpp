@@ -29,6 +29,8 @@ void Desktop::reset() {
     monitors_ = {Rect{0, 0, 1920, 1080}};
     scale_ = 1.0;
     dpi_aware_ = false;
+    awareness_set_ = false;
+    awareness_ = 0;
     windows_.clear();
     z_order_.clear();
     classes_.clear();

@@ -14,6 +14,7 @@
 // input.cpp, gdi.cpp (drawing windows), controls/*.cpp.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -133,6 +134,7 @@ struct Window {
 inline constexpr Colour kFrameColor = 0x2B579A;   // the frame, as the system paints it
 inline constexpr Colour kCaptionText = 0xFFFFFF;  // the title on it
 inline constexpr Colour kClientColor = 0xFFFFFF;  // a client area nothing painted
+inline constexpr Colour kDesktopColor = 0x00638C;  // the desktop behind every window
 
 // The double-click rectangle (SM_CXDOUBLECLK, SM_CYDOUBLECLK).
 inline constexpr long long kDoubleClickWidth = 4;
@@ -176,6 +178,18 @@ class Desktop {
 
     void set_dpi_aware() { dpi_aware_ = true; }
     bool dpi_aware() const { return dpi_aware_; }
+    // SetProcessDpiAwareness(Context): 0 unaware, 1 system aware, 2 per
+    // monitor, each seeing physical pixels here once aware. The awareness is
+    // set once: false, with nothing changed, when it was set before (also by
+    // SetProcessDPIAware).
+    bool set_dpi_awareness(int level) {
+        if (dpi_aware_ || awareness_set_) return false;
+        awareness_set_ = true;
+        dpi_aware_ = level > 0;
+        awareness_ = level;
+        return true;
+    }
+    int dpi_awareness() const { return dpi_aware_ ? std::max(awareness_, 1) : 0; }
     // GetSystemMetrics, in the units this process sees.
     long long metric(int index) const;
     // GetSysColor: a COLORREF.
@@ -262,6 +276,7 @@ class Desktop {
     // Queued messages: posted ones and input, in one FIFO.
     bool post(Hwnd hwnd, Message message);  // false for an unknown window
     std::optional<Queued> take_queued();
+    const std::deque<Queued>& queued() const { return queue_; }
     // Delivers one queued message; false when its window is gone.
     bool dispatch(const Queued& queued);
     // WM_PAINT for each built window that needs painting; how many were sent.
@@ -306,11 +321,14 @@ class Desktop {
     // message, and the character a message loop would translate it to, for
     // the focus (or the active window).
     void keybd_event(unsigned vk, unsigned scan, unsigned flags);
-    // GetAsyncKeyState: the state now. GetKeyState: the state that came with
-    // the input being handled; outside input handling, the state now (an
-    // application is taken to have caught up with its input).
+    // GetAsyncKeyState: the state now. GetKeyState: in a window procedure,
+    // the state that came with the input being handled, else the state now;
+    // on the script's thread, which reads no input, nothing ever down.
     int async_key_state(int vk) const;
     int key_state(int vk) const;
+    // SendInput's KEYEVENTF_UNICODE: a UTF-16 unit typed into the foreground window.
+    void unicode_key(char16_t unit, bool up);
+    static constexpr unsigned kDoubleClickMilliseconds = 500;  // GetDoubleClickTime
     const KeyState& keys() const { return keys_; }
     // Moves the double-click clock forward, so tests need not sleep.
     void advance_clock(std::chrono::steady_clock::duration by) { clock_skew_ += by; }
@@ -320,6 +338,17 @@ class Desktop {
     GlobalMemory& memory() { return memory_; }
     Clipboard& clipboard() { return clipboard_; }
     Gdi& gdi() { return gdi_; }
+    const Gdi& gdi() const { return gdi_; }
+    // The area a window's or the screen's DC shows, in the process's
+    // coordinates; none for a memory DC or a window gone.
+    std::optional<Rect> dc_area(const DeviceContext& dc) const;
+    // BitBlt (SRCCOPY, CAPTUREBLT allowed) into a memory DC's bitmap: from
+    // another memory DC's bitmap, or what is on screen in a window's or the
+    // screen's DC, windows in Z-order and covered parts covered. False for
+    // another raster operation or a DC that cannot be drawn on or read.
+    bool bit_blt(GdiHandle dest, Point to, long long cx, long long cy, GdiHandle src, Point from, unsigned rop);
+    // GetDeviceCaps, in the units this process sees.
+    long long device_caps(GdiHandle hdc, int index) const;
     Fonts& fonts() { return fonts_; }
     // The window's pixels as PrintWindow draws them: the whole window (the
     // frame in kFrameColor, the title on it), or with `client_only` its
@@ -370,6 +399,9 @@ class Desktop {
     void press(Button button, bool down);
     void queue_input(Hwnd hwnd, Message message) { queue_.push_back({hwnd, message, keys_}); }
     bool key_down(unsigned vk) const { return (keys_[vk & 0xFF] & 0x80) != 0; }
+    void set_key(unsigned vk, bool up);  // down (toggling) or up
+    // Where keys go: the focus, else the active window (`focused` false); 0 nowhere.
+    Hwnd keyboard_target(bool& focused) const;
     void activate_next();
     void deactivate_focus_of(Hwnd gone);
     void move_focus(Hwnd to);
@@ -379,6 +411,8 @@ class Desktop {
     std::vector<Rect> monitors_;
     double scale_ = 1.0;
     bool dpi_aware_ = false;
+    bool awareness_set_ = false;
+    int awareness_ = 0;
     std::map<unsigned, WindowClass> classes_;
     unsigned next_atom_ = 0;
     std::map<Hwnd, Window> windows_;

@@ -2,6 +2,9 @@
 #include "gdi.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
 
 #include "desktop.hpp"
 #include "win32.hpp"
@@ -15,9 +18,9 @@ GdiHandle Gdi::next() {
     return next_;
 }
 
-GdiHandle Gdi::window_dc(long long hwnd) {
+GdiHandle Gdi::window_dc(long long hwnd, bool client) {
     const GdiHandle handle = next();
-    dcs_[handle] = {false, hwnd, 0};
+    dcs_[handle] = {false, hwnd, 0, client};
     return handle;
 }
 
@@ -112,6 +115,11 @@ DeviceContext* Gdi::dc(GdiHandle hdc) {
     return it == dcs_.end() ? nullptr : &it->second;
 }
 
+const DeviceContext* Gdi::dc(GdiHandle hdc) const {
+    auto it = dcs_.find(hdc);
+    return it == dcs_.end() ? nullptr : &it->second;
+}
+
 Bitmap* Gdi::bitmap(GdiHandle handle) {
     auto it = bitmaps_.find(handle);
     return it == bitmaps_.end() || it->second.doomed ? nullptr : &it->second;
@@ -155,6 +163,19 @@ std::string Gdi::bits(const Bitmap& b) const {
         }
     }
     return out;
+}
+
+std::uint32_t Gdi::stored(int bits, std::uint32_t colour) {
+    const unsigned r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    switch (bits) {
+        case 16: {
+            // 5-6-5, widened back as the display driver widens it: the top bits repeated.
+            const unsigned r5 = r >> 3, g6 = g >> 2, b5 = b >> 3;
+            return (r5 << 3 | r5 >> 2) << 16 | (g6 << 2 | g6 >> 4) << 8 | (b5 << 3 | b5 >> 2);
+        }
+        case 1: return r * 299 + g * 587 + b * 114 >= 128000 ? 0xFFFFFF : 0;
+        default: return colour;
+    }
 }
 
 void Gdi::reset() {
@@ -223,6 +244,113 @@ std::vector<Colour> Desktop::render(const Window& w, bool client_only, long long
     Canvas at_window = canvas.within(outer.moved(-area.left, -area.top));
     draw(w, at_window, outer);
     return pixels;
+}
+
+namespace {
+
+// The screen as it shows now, over `area` (physical pixels): the shown
+// top-level windows there, each drawn as PrintWindow draws it, the topmost
+// seen; the desktop elsewhere, and black off every monitor.
+class Screen {
+  public:
+    Screen(Desktop& desktop, const Rect& area) : monitors_(desktop.monitors()) {
+        for (Hwnd h : desktop.z_order()) {
+            const Window& w = *desktop.find(h);
+            const Rect rect = desktop.window_rect(w);
+            if (!desktop.shown(w) || rect.intersect(area).empty()) continue;
+            Layer layer{rect, {}, 0};
+            long long height = 0;
+            layer.pixels = desktop.render(w, false, Gdi::kLargestSide, Gdi::kLargestSide, layer.width, height);
+            layers_.push_back(std::move(layer));
+        }
+    }
+
+    Colour pixel(Point p) const {
+        for (const Layer& layer : layers_) {
+            const long long x = p.x - layer.rect.left, y = p.y - layer.rect.top;
+            if (layer.rect.contains(p) && x < layer.width && y < static_cast<long long>(layer.pixels.size()) / std::max(layer.width, 1LL))
+                return layer.pixels[static_cast<std::size_t>(y * layer.width + x)];
+        }
+        return std::any_of(monitors_.begin(), monitors_.end(), [p](const Rect& m) { return m.contains(p); }) ? kDesktopColor
+                                                                                                           : 0;
+    }
+
+  private:
+    struct Layer {
+        Rect rect;
+        std::vector<Colour> pixels;
+        long long width;
+    };
+    std::vector<Rect> monitors_;
+    std::vector<Layer> layers_;
+};
+
+}  // namespace
+
+std::optional<Rect> Desktop::dc_area(const DeviceContext& dc) const {
+    if (dc.memory) return std::nullopt;
+    if (dc.hwnd == 0) return to_process(virtual_screen());
+    const Window* w = find(dc.hwnd);
+    if (w == nullptr) return std::nullopt;
+    return to_process(dc.client ? client_rect(*w) : window_rect(*w));
+}
+
+bool Desktop::bit_blt(GdiHandle dest, Point to, long long cx, long long cy, GdiHandle src, Point from, unsigned rop) {
+    if ((rop & ~CAPTUREBLT) != SRCCOPY) return false;  // the other raster operations are not modelled
+    const DeviceContext* target_dc = gdi_.dc(dest);
+    const DeviceContext* source_dc = gdi_.dc(src);
+    if (target_dc == nullptr || source_dc == nullptr || !target_dc->memory) return false;
+    const std::optional<Rect> area = dc_area(*source_dc);
+    if (!source_dc->memory && !area) return false;  // its window is gone
+    Bitmap* target = gdi_.drawn_into(*target_dc);
+    if (target == nullptr) return true;  // the stock bitmap: nothing to see
+    const Bitmap* source = source_dc->memory ? gdi_.drawn_into(*source_dc) : nullptr;
+    // What the source shows is read in the process's coordinates, from its origin.
+    const Point origin = source_dc->memory || source_dc->hwnd == 0 ? Point{} : Point{area->left, area->top};
+    const Point first = to_physical({origin.x + from.x, origin.y + from.y});
+    const Point last = to_physical({origin.x + from.x + cx, origin.y + from.y + cy});
+    const Screen screen(*this, source_dc->memory ? Rect{} : Rect{first.x, first.y, last.x + 1, last.y + 1});
+    for (long long j = 0; j < cy; ++j) {
+        for (long long i = 0; i < cx; ++i) {
+            const Point at{to.x + i, to.y + j}, seen{from.x + i, from.y + j};
+            if (at.x < 0 || at.y < 0 || at.x >= target->width || at.y >= target->height) continue;
+            std::uint32_t colour = 0;
+            if (source_dc->memory) {
+                if (source == nullptr || seen.x < 0 || seen.y < 0 || seen.x >= source->width || seen.y >= source->height)
+                    continue;
+                colour = source->pixels[static_cast<std::size_t>(seen.y * source->width + seen.x)];
+            } else {
+                // A window's DC has its origin at the window's (or client area's)
+                // corner and shows nothing beyond it; the screen's is at the
+                // primary monitor's corner. Either shows what is on screen there.
+                const bool screen_dc = source_dc->hwnd == 0;
+                if (!screen_dc && (seen.x < 0 || seen.y < 0 || seen.x >= area->width() || seen.y >= area->height()))
+                    continue;
+                colour = screen.pixel(to_physical({origin.x + seen.x, origin.y + seen.y}));
+            }
+            target->pixels[static_cast<std::size_t>(at.y * target->width + at.x)] = Gdi::stored(target->bits, colour);
+        }
+    }
+    return true;
+}
+
+long long Desktop::device_caps(GdiHandle hdc, int index) const {
+    const DeviceContext* dc = gdi_.dc(hdc);
+    if (dc == nullptr) return 0;
+    const Rect primary = monitors_.front();
+    switch (index) {
+        case HORZRES: return metric(SM_CXSCREEN);
+        case VERTRES: return metric(SM_CYSCREEN);
+        case BITSPIXEL:
+            if (!dc->memory) return gdi_.screen_bits();
+            return dc->bitmap == 0 ? 1 : gdi_.bitmap_depth(dc->bitmap);
+        case PLANES: return 1;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return dpi_aware_ ? std::llround(96 * scale_) : 96;
+        case DESKTOPHORZRES: return primary.width();
+        case DESKTOPVERTRES: return primary.height();
+        default: return 0;
+    }
 }
 
 bool Desktop::print_window(Hwnd hwnd, GdiHandle hdc, unsigned flags) {

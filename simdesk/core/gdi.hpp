@@ -29,11 +29,13 @@ struct DeviceContext {
     bool memory = false;
     long long hwnd = 0;    // a window DC's window (0: the screen)
     GdiHandle bitmap = 0;  // a memory DC's bitmap; 0 the stock monochrome one
+    bool client = false;   // GetDC's DC of a window: its client area (GetWindowDC's: the whole window)
 };
 
 class Gdi {
   public:
-    GdiHandle window_dc(long long hwnd);
+    // GetWindowDC, or with `client` GetDC; 0 is the screen.
+    GdiHandle window_dc(long long hwnd, bool client = false);
     // ReleaseDC: false when `hdc` is not that window's DC.
     bool release_dc(long long hwnd, GdiHandle hdc);
     // CreateCompatibleDC: 0 for an unknown DC (0 means the screen).
@@ -55,12 +57,16 @@ class Gdi {
     std::optional<std::uint32_t> brush(GdiHandle handle) const;
 
     DeviceContext* dc(GdiHandle hdc);
+    const DeviceContext* dc(GdiHandle hdc) const;
+    int bitmap_depth(GdiHandle handle) const { return bitmaps_.at(handle).bits; }
     // A live bitmap by handle; null once deleted, even while still selected.
     Bitmap* bitmap(GdiHandle handle);
     // What a memory DC draws into: its bitmap (deleted or not), null for the stock one.
     Bitmap* drawn_into(const DeviceContext& dc);
     // GetBitmapBits: rows of `bits` per pixel, each padded to 16 bits.
     std::string bits(const Bitmap& bitmap) const;
+    // A colour as a bitmap of `bits` per pixel holds it (5-6-5, or black and white).
+    static std::uint32_t stored(int bits, std::uint32_t colour);
     static long long width_bytes(const Bitmap& bitmap) { return (bitmap.width * bitmap.bits + 15) / 16 * 2; }
 
     void set_screen_bits(int bits) { screen_bits_ = bits; }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "desktop.hpp"
+#include "layout.hpp"
 #include "win32.hpp"
 
 namespace simdesk {
@@ -13,19 +14,20 @@ using namespace win32;
 
 namespace {
 
-constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
+constexpr auto kDoubleClickTime = std::chrono::milliseconds(Desktop::kDoubleClickMilliseconds);
 
-// The messages of one mouse button, in its client area and on the frame.
+// The messages of one mouse button, in its client area and on the frame,
+// and its flag and virtual key.
 struct ButtonMessages {
-    unsigned down, up, dblclk, nc_down, nc_up, nc_dblclk, mk;
+    unsigned down, up, dblclk, nc_down, nc_up, nc_dblclk, mk, vk;
 };
 constexpr ButtonMessages kButtonMessages[] = {
     {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_NCLBUTTONDOWN, WM_NCLBUTTONUP,
-     WM_NCLBUTTONDBLCLK, MK_LBUTTON},
+     WM_NCLBUTTONDBLCLK, MK_LBUTTON, VK_LBUTTON},
     {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, WM_NCRBUTTONDOWN, WM_NCRBUTTONUP,
-     WM_NCRBUTTONDBLCLK, MK_RBUTTON},
+     WM_NCRBUTTONDBLCLK, MK_RBUTTON, VK_RBUTTON},
     {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, WM_NCMBUTTONDOWN, WM_NCMBUTTONUP,
-     WM_NCMBUTTONDBLCLK, MK_MBUTTON},
+     WM_NCMBUTTONDBLCLK, MK_MBUTTON, VK_MBUTTON},
 };
 
 }  // namespace
@@ -71,6 +73,7 @@ void Desktop::mouse_event(unsigned flags, long long dx, long long dy, long long 
 void Desktop::press(Button button, bool down) {
     const ButtonMessages& m = kButtonMessages[static_cast<int>(button)];
     held_ = down ? (held_ | m.mk) : (held_ & ~m.mk);
+    set_key(m.vk, !down);  // the buttons are keys too: GetAsyncKeyState(VK_LBUTTON)
     input_since_activation_ = true;
     const Hwnd target = window_from_point(cursor_);
     const Window* w = find(target);
@@ -126,47 +129,6 @@ void Desktop::wheel(long long delta) {
 
 namespace {
 
-bool is_letter(unsigned vk) { return vk >= 'A' && vk <= 'Z'; }
-
-// The character TranslateMessage makes of a key press on a US layout, or 0.
-char16_t translate(unsigned vk, const KeyState& keys) {
-    auto down = [&keys](unsigned k) { return (keys[k] & 0x80) != 0; };
-    if (down(VK_CONTROL) && !down(VK_MENU)) {
-        if (is_letter(vk)) return static_cast<char16_t>(vk - 'A' + 1);
-        switch (vk) {
-            case VK_RETURN: return u'\n';
-            case VK_BACK: return 0x7F;
-            case VK_SPACE: return u' ';
-            case VK_OEM_4: return 0x1B;
-            case VK_OEM_5: return 0x1C;
-            case VK_OEM_6: return 0x1D;
-            default: return 0;
-        }
-    }
-    const bool shift = down(VK_SHIFT);
-    if (is_letter(vk)) {
-        const bool upper = shift != ((keys[VK_CAPITAL] & 0x01) != 0);
-        return static_cast<char16_t>(upper ? vk : vk - 'A' + 'a');
-    }
-    if (vk >= '0' && vk <= '9') return static_cast<char16_t>(shift ? u")!@#$%^&*("[vk - '0'] : vk);
-    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return static_cast<char16_t>('0' + vk - VK_NUMPAD0);
-    static constexpr struct {
-        unsigned vk;
-        char16_t plain, shifted;
-    } kKeys[] = {
-        {VK_SPACE, u' ', u' '},     {VK_RETURN, u'\r', u'\r'}, {VK_TAB, u'\t', u'\t'},   {VK_BACK, 8, 8},
-        {VK_ESCAPE, 0x1B, 0x1B},    {VK_MULTIPLY, u'*', u'*'},  {VK_ADD, u'+', u'+'},     {VK_SUBTRACT, u'-', u'-'},
-        {VK_DECIMAL, u'.', u'.'},   {VK_DIVIDE, u'/', u'/'},    {VK_OEM_1, u';', u':'},   {VK_OEM_PLUS, u'=', u'+'},
-        {VK_OEM_COMMA, u',', u'<'}, {VK_OEM_MINUS, u'-', u'_'}, {VK_OEM_PERIOD, u'.', u'>'}, {VK_OEM_2, u'/', u'?'},
-        {VK_OEM_3, u'`', u'~'},     {VK_OEM_4, u'[', u'{'},     {VK_OEM_5, u'\\', u'|'},  {VK_OEM_6, u']', u'}'},
-        {VK_OEM_7, u'\'', u'"'},
-    };
-    for (const auto& k : kKeys) {
-        if (k.vk == vk) return shift ? k.shifted : k.plain;
-    }
-    return 0;
-}
-
 // GetKeyState's SHORT, widened: the high bit while down, the low bit toggled.
 int key_short(std::uint8_t state) { return ((state & 0x80) ? -0x8000 : 0) | (state & 0x01); }
 
@@ -189,7 +151,7 @@ void Desktop::keybd_event(unsigned vk, unsigned scan, unsigned flags) {
         if (vk == m.generic || vk == m.left || vk == m.right) generic = m.generic;
     }
     const bool was_down = key_down(side);
-    keys_[side] = static_cast<std::uint8_t>(up ? keys_[side] & ~0x80 : (keys_[side] | 0x80) ^ (was_down ? 0 : 1));
+    set_key(side, up);
     for (const auto& m : kModifiers) {
         if (generic == m.generic && side != generic) {
             const bool either = key_down(m.left) || key_down(m.right);
@@ -198,16 +160,15 @@ void Desktop::keybd_event(unsigned vk, unsigned scan, unsigned flags) {
     }
 
     input_since_activation_ = true;
-    // Keys go to the focus; with nothing focused, to the active window as
-    // system keys ("when no window currently has the keyboard focus, the
-    // WM_SYSKEYDOWN message is sent to the active window").
-    const bool focused = focus_ != 0 && root(focus_) == foreground_;
-    const Hwnd target = focused ? focus_ : foreground_;
-    const Window* w = find(target);
-    if (w == nullptr || !enabled(*w)) return;
-    // Alt (without Ctrl) and F10 make system keys, for the menu.
+    bool focused = false;
+    const Hwnd target = keyboard_target(focused);
+    if (target == 0) return;
+    // Alt (without Ctrl) and F10 make system keys, for the menu. The key
+    // itself counts as held: Alt's release is WM_SYSKEYUP, Ctrl's while Alt
+    // is down WM_KEYUP (the table on WM_SYSKEYUP's page).
     const bool alt = key_down(VK_MENU);
-    const bool sys = ((alt || generic == VK_MENU || generic == VK_F10) && !key_down(VK_CONTROL)) || !focused;
+    const bool sys =
+        ((alt || generic == VK_MENU || generic == VK_F10) && !key_down(VK_CONTROL) && generic != VK_CONTROL) || !focused;
     const long long lparam = as_int32(1 | static_cast<long long>(scan & 0xFF) << 16 |
                                       static_cast<long long>(extended) << 24 |
                                       static_cast<long long>(alt && sys) << 29 |
@@ -217,15 +178,49 @@ void Desktop::keybd_event(unsigned vk, unsigned scan, unsigned flags) {
     if (up) return;
     KeyState translated = keys_;
     if (sys) translated[VK_MENU] = translated[VK_CONTROL] = 0;  // Alt+key types the key, as WM_SYSCHAR
-    if (const char16_t ch = translate(generic, translated); ch != 0)
+    if (const char16_t ch = layout::translate(generic, translated); ch != 0)
         queue_input(target, {sys ? WM_SYSCHAR : WM_CHAR, ch, lparam});
 }
 
 int Desktop::async_key_state(int vk) const { return (keys_[static_cast<unsigned>(vk) & 0xFF] & 0x80) ? -0x8000 : 0; }
 
+void Desktop::set_key(unsigned vk, bool up) {
+    std::uint8_t& state = keys_[vk & 0xFF];
+    const bool was_down = (state & 0x80) != 0;
+    state = static_cast<std::uint8_t>(up ? state & ~0x80 : (state | 0x80) ^ (was_down ? 0 : 1));
+}
+
+// Keys go to the focus; with nothing focused, to the active window as
+// system keys ("when no window currently has the keyboard focus, the
+// WM_SYSKEYDOWN message is sent to the active window"). 0: nowhere.
+Hwnd Desktop::keyboard_target(bool& focused) const {
+    focused = focus_ != 0 && root(focus_) == foreground_;
+    const Hwnd target = focused ? focus_ : foreground_;
+    const Window* w = find(target);
+    return w == nullptr || !enabled(*w) ? 0 : target;
+}
+
+// KEYEVENTF_UNICODE: VK_PACKET, which TranslateMessage turns into a
+// character message of the UTF-16 unit; the key state does not change.
+void Desktop::unicode_key(char16_t unit, bool up) {
+    input_since_activation_ = true;
+    bool focused = false;
+    const Hwnd target = keyboard_target(focused);
+    if (target == 0) return;
+    queue_input(target, {up ? (focused ? WM_KEYUP : WM_SYSKEYUP) : (focused ? WM_KEYDOWN : WM_SYSKEYDOWN), VK_PACKET,
+                         as_int32(up ? 0xC0000001LL : 1)});
+    if (!up) queue_input(target, {focused ? WM_CHAR : WM_SYSCHAR, unit, 1});
+}
+
+// The script's thread reads no input: its key state never follows the
+// keyboard (GetKeyState reflects the messages a thread has retrieved). A
+// window procedure reads the state that came with the input it handles, or,
+// outside input, the state now: its application is taken to have caught up.
 int Desktop::key_state(int vk) const {
     const auto& moment = handling_.empty() ? std::nullopt : handling_.back();
-    return key_short((moment ? *moment : keys_)[static_cast<unsigned>(vk) & 0xFF]);
+    static constexpr KeyState kNothingRead{};
+    const KeyState& keys = moment ? *moment : task() == 0 ? kNothingRead : keys_;
+    return key_short(keys[static_cast<unsigned>(vk) & 0xFF]);
 }
 
 }  // namespace simdesk

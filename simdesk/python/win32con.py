@@ -1,7 +1,8 @@
-# win32con of the simulated desktop: the standard Win32 constant values.
+# win32con of the simulated desktop: the constants of pywin32's win32con that
+# the simulated desktop acts on or reports, with their Win32 values.
 # 32-bit values with the high bit set are written signed, as GetWindowLong
 # returns them.
-import simdesk  # noqa: F401  (sets up ctypes.windll too)
+from simdesk import _pywin32  # (sets up ctypes.windll too)
 
 # ShowWindow commands
 SW_HIDE = 0
@@ -101,10 +102,7 @@ WM_MBUTTONDOWN = 0x0207
 WM_MBUTTONUP = 0x0208
 WM_MBUTTONDBLCLK = 0x0209
 WM_MOUSEWHEEL = 0x020A
-WM_MOUSEHWHEEL = 0x020E
-WM_DPICHANGED = 0x02E0
 WM_HOTKEY = 0x0312
-WM_CLIPBOARDUPDATE = 0x031D
 WM_CUT = 0x0300
 WM_COPY = 0x0301
 WM_PASTE = 0x0302
@@ -130,8 +128,6 @@ MK_RBUTTON = 0x0002
 MK_SHIFT = 0x0004
 MK_CONTROL = 0x0008
 MK_MBUTTON = 0x0010
-MK_XBUTTON1 = 0x0020
-MK_XBUTTON2 = 0x0040
 WHEEL_DELTA = 120
 
 # mouse_event / SendInput
@@ -211,14 +207,14 @@ SM_CMONITORS = 80
 # Clipboard formats
 CF_TEXT = 1
 CF_BITMAP = 2
+CF_OEMTEXT = 7
 CF_DIB = 8
 CF_UNICODETEXT = 13
 CF_HDROP = 15
+CF_LOCALE = 16
 
-# Raster operations and PrintWindow
+# Raster operations
 SRCCOPY = 0x00CC0020
-PW_CLIENTONLY = 0x1
-PW_RENDERFULLCONTENT = 0x2
 
 # GlobalAlloc
 GMEM_FIXED = 0x0
@@ -297,17 +293,6 @@ VK_LCONTROL = 0xA2
 VK_RCONTROL = 0xA3
 VK_LMENU = 0xA4
 VK_RMENU = 0xA5
-VK_OEM_1 = 0xBA
-VK_OEM_PLUS = 0xBB
-VK_OEM_COMMA = 0xBC
-VK_OEM_MINUS = 0xBD
-VK_OEM_PERIOD = 0xBE
-VK_OEM_2 = 0xBF
-VK_OEM_3 = 0xC0
-VK_OEM_4 = 0xDB
-VK_OEM_5 = 0xDC
-VK_OEM_6 = 0xDD
-VK_OEM_7 = 0xDE
 
 # WM_ACTIVATE and WM_SIZE
 WA_INACTIVE = 0
@@ -470,3 +455,5 @@ LBN_SELCHANGE = 1
 LBN_DBLCLK = 2
 LBN_SETFOCUS = 4
 LBN_KILLFOCUS = 5
+
+__getattr__ = _pywin32.not_modelled(__name__)

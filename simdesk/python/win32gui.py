@@ -1,6 +1,7 @@
 # win32gui of the simulated desktop: the core's calls, re-exported.
-import simdesk  # noqa: F401  (sets up ctypes.windll too)
+from simdesk import _pywin32  # (sets up ctypes.windll too)
 from simdesk._core import (  # noqa: F401
+    BitBlt,
     BringWindowToTop,
     ClientToScreen,
     CreateSolidBrush,
@@ -18,9 +19,11 @@ from simdesk._core import (  # noqa: F401
     GetClassName,
     GetClientRect,
     GetCursorPos,
+    GetDC,
     GetDesktopWindow,
     GetDlgCtrlID,
     GetDlgItem,
+    GetDoubleClickTime,
     GetFocus,
     GetForegroundWindow,
     GetModuleHandle,
@@ -40,7 +43,6 @@ from simdesk._core import (  # noqa: F401
     IsWindow,
     IsWindowEnabled,
     IsWindowVisible,
-    IsZoomed,
     MoveWindow,
     PostMessage,
     PumpWaitingMessages,
@@ -84,3 +86,6 @@ def PyMakeBuffer(length, address=0):
     if address:
         raise NotImplementedError("the simulated desktop makes new buffers only")
     return memoryview(bytearray(length))
+
+
+__getattr__ = _pywin32.not_modelled(__name__)

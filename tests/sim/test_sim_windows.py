@@ -1,5 +1,7 @@
 """Top-level windows: Z-order, show states, geometry, lookups and errors."""
 
+import ctypes
+
 import pytest
 
 import pywintypes
@@ -9,6 +11,7 @@ import win32con as c
 import win32gui
 
 RECT = (100, 100, 500, 400)
+user32 = ctypes.windll.user32  # IsZoomed: user32's, not in win32gui
 MINIMIZED = (-32000, -32000, -31840, -31972)
 
 
@@ -106,7 +109,7 @@ def test_show_window_states(commands, state, visible, rect, returns):
     info = simdesk.window(hwnd)
     assert (info.state, info.visible, info.rect, info.normal_rect) == (state, visible, rect, RECT)
     assert win32gui.GetWindowRect(hwnd) == rect
-    assert (win32gui.IsIconic(hwnd), win32gui.IsZoomed(hwnd)) == (state == "minimized", state == "maximized")
+    assert (win32gui.IsIconic(hwnd), user32.IsZoomed(hwnd)) == (state == "minimized", state == "maximized")
 
 
 def test_maximize_fills_the_monitor_holding_the_window_centre():
@@ -232,7 +235,7 @@ def test_set_window_pos_after_an_unknown_window_raises():
 
 @pytest.mark.parametrize(
     "query, answer",
-    [(win32gui.IsWindow, 0), (win32gui.IsWindowVisible, 0), (win32gui.IsIconic, 0), (win32gui.IsZoomed, 0),
+    [(win32gui.IsWindow, 0), (win32gui.IsWindowVisible, 0), (win32gui.IsIconic, 0), (lambda h: user32.IsZoomed(h or 0), 0),
      (win32gui.GetWindowText, ""), (lambda h: win32gui.ShowWindow(h, c.SW_SHOW), 0),
      (lambda h: win32gui.SendMessage(h, c.WM_USER), 0), (lambda h: win32gui.GetWindowLong(h, c.GWL_STYLE), 0),
      (lambda h: win32gui.SetWindowLong(h, c.GWL_EXSTYLE, 1), 0)],

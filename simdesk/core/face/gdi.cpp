@@ -13,6 +13,32 @@ py::Ref GetWindowDC(PyObject* const* a, Py_ssize_t n) {
     return py::integer(desktop().gdi().window_dc(hwnd));
 }
 
+py::Ref GetDC(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetDC", a, n, 1, 1);
+    const Hwnd hwnd = args.hwnd(0);
+    if (hwnd != 0 && desktop().find(hwnd) == nullptr) raise_invalid_handle("GetDC");
+    return py::integer(desktop().gdi().window_dc(hwnd, true));
+}
+
+py::Ref BitBlt(PyObject* const* a, Py_ssize_t n) {
+    Args args("BitBlt", a, n, 9, 9);
+    const GdiHandle dest = args.hwnd(0);
+    const Point to{args.int32(1), args.int32(2)};
+    const long long cx = args.int32(3), cy = args.int32(4);
+    const GdiHandle source = args.hwnd(5);
+    const Point from{args.int32(6), args.int32(7)};
+    const unsigned rop = args.dword(8);
+    if (!desktop().bit_blt(dest, to, cx, cy, source, from, rop)) raise_win_error(87, "BitBlt", "The parameter is incorrect.");
+    return py::none();
+}
+
+py::Ref GetDeviceCaps(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetDeviceCaps", a, n, 2, 2);
+    const GdiHandle hdc = args.hwnd(0);
+    const auto index = static_cast<int>(args.int32(1));
+    return py::integer(desktop().device_caps(hdc, index));
+}
+
 py::Ref ReleaseDC(PyObject* const* a, Py_ssize_t n) {
     Args args("ReleaseDC", a, n, 2, 2);
     const Hwnd hwnd = args.hwnd(0);
@@ -200,6 +226,9 @@ void install_fonts() { desktop().fonts().set_source(std::make_unique<PillowFonts
 
 PyMethodDef gdi_methods[] = {
     method<GetWindowDC>("GetWindowDC", "GetWindowDC(hwnd) -> hdc or 0"),
+    method<GetDC>("GetDC", "GetDC(hwnd) -> hdc of the client area; 0 the screen"),
+    method<BitBlt>("BitBlt", "BitBlt(hdc, x, y, cx, cy, hdc_src, x1, y1, rop); SRCCOPY, what the source shows"),
+    method<GetDeviceCaps>("GetDeviceCaps", "GetDeviceCaps(hdc, index) -> value"),
     method<ReleaseDC>("ReleaseDC", "ReleaseDC(hwnd, hdc) -> 0/1"),
     method<DeleteObject>("DeleteObject", "DeleteObject(handle); a selected bitmap goes once deselected"),
     method<CreateCompatibleDC>("CreateCompatibleDC", "CreateCompatibleDC(hdc) -> memory hdc or 0"),

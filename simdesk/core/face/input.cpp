@@ -1,5 +1,6 @@
 // Real input: the cursor, the mouse, the keyboard and its key state.
 #include "face.hpp"
+#include "layout.hpp"
 
 namespace simdesk::face {
 
@@ -24,6 +25,40 @@ py::Ref GetKeyState(PyObject* const* a, Py_ssize_t n) {
 py::Ref GetAsyncKeyState(PyObject* const* a, Py_ssize_t n) {
     Args args("GetAsyncKeyState", a, n, 1, 1);
     return py::integer(desktop().async_key_state(static_cast<int>(args.int32(0))));
+}
+
+py::Ref MapVirtualKey(PyObject* const* a, Py_ssize_t n) {
+    Args args("MapVirtualKey", a, n, 2, 3);
+    const unsigned code = args.dword(0), type = args.dword(1);  // the layout: there is one
+    return py::integer(layout::map_virtual_key(code, type));
+}
+
+// The character a str or bytes of one holds.
+char16_t one_character(const Args& args, const char* function) {
+    py::Borrowed text = args[0];
+    if (PyUnicode_Check(text) && PyUnicode_GET_LENGTH(text.ptr()) == 1) {
+        const Py_UCS4 c = PyUnicode_READ_CHAR(text.ptr(), 0);
+        if (c <= 0xFFFF) return static_cast<char16_t>(c);
+    } else if (PyBytes_Check(text) && PyBytes_GET_SIZE(text.ptr()) == 1) {
+        return static_cast<unsigned char>(PyBytes_AS_STRING(text.ptr())[0]);
+    }
+    PyErr_Format(PyExc_TypeError, "%s(): must be a single character of the Basic Multilingual Plane", function);
+    throw py::Error{};
+}
+
+py::Ref VkKeyScan(PyObject* const* a, Py_ssize_t n) {
+    Args args("VkKeyScan", a, n, 1, 1);
+    return py::integer(layout::vk_key_scan(one_character(args, "VkKeyScan")));
+}
+
+py::Ref VkKeyScanEx(PyObject* const* a, Py_ssize_t n) {
+    Args args("VkKeyScanEx", a, n, 2, 2);
+    return py::integer(layout::vk_key_scan(one_character(args, "VkKeyScanEx")));
+}
+
+py::Ref GetDoubleClickTime(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetDoubleClickTime", a, n, 0, 0);
+    return py::integer(Desktop::kDoubleClickMilliseconds);
 }
 
 py::Ref SetCursorPos(PyObject* const* a, Py_ssize_t n) {
@@ -89,6 +124,10 @@ PyMethodDef input_methods[] = {
     method<keybd_event>("keybd_event", "keybd_event(vk, scan, flags=0, extra=0)"),
     method<GetKeyState>("GetKeyState", "GetKeyState(vk) -> SHORT: negative while down, bit 0 toggled"),
     method<GetAsyncKeyState>("GetAsyncKeyState", "GetAsyncKeyState(vk) -> SHORT: negative while down"),
+    method<MapVirtualKey>("MapVirtualKey", "MapVirtualKey(code, type, layout=None) -> translated code or 0"),
+    method<VkKeyScan>("VkKeyScan", "VkKeyScan(char) -> key | shift state << 8, or -1"),
+    method<VkKeyScanEx>("VkKeyScanEx", "VkKeyScanEx(char, layout) -> key | shift state << 8, or -1"),
+    method<GetDoubleClickTime>("GetDoubleClickTime", "GetDoubleClickTime() -> milliseconds"),
     method<SetCursorPos>("SetCursorPos", "SetCursorPos((x, y)); clamped into the virtual screen"),
     method<GetCursorPos>("GetCursorPos", "GetCursorPos() -> (x, y)"),
     method<mouse_event>("mouse_event", "mouse_event(flags, dx, dy, data=0, extra=0)"),

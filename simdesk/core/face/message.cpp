@@ -174,6 +174,17 @@ py::Ref pump(PyObject* const* a, Py_ssize_t n) {
     return py::integer(pump_all());
 }
 
+// What waits in the queue: (hwnd, msg, wparam, lparam, posted), in order.
+py::Ref queued(PyObject* const* a, Py_ssize_t n) {
+    Args args("queued", a, n, 0, 0);
+    py::Ref result = py::list();
+    for (const Queued& q : desktop().queued()) {
+        py::append(result, py::tuple({q.hwnd, static_cast<long long>(q.message.msg), q.message.wparam,
+                                      q.message.lparam, py::boolean(!q.keys)}));
+    }
+    return result;
+}
+
 // Registered with atexit: the program's procedures (and fonts) go while the
 // interpreter still runs; whatever comes later is abandoned at exit.
 py::Ref release_procs(PyObject* const* a, Py_ssize_t n) {
@@ -199,6 +210,7 @@ PyMethodDef message_methods[] = {
     method<scene::messages>("messages", nullptr),
     method<scene::clear_messages>("clear_messages", nullptr),
     method<scene::pump>("pump", nullptr),
+    method<scene::queued>("queued", nullptr),
     method<scene::release_procs>("_release_procs", nullptr),
     {nullptr, nullptr, 0, nullptr},
 };

@@ -6,9 +6,11 @@ clipboard, global memory, device contexts, bitmaps and brushes) lives in the
 C++ core, process-global like the real desktop, with the standard controls
 ("Edit", "Button", "Static", "ListBox"). The face modules (win32gui,
 win32api, win32con, win32ui, win32clipboard, win32process, pywintypes)
-re-export its Windows-module calls, and install() gives ctypes a ``windll``
-whose user32/kernel32 are the core and a ``cdll.msvcrt`` whose wcsncpy has
-16-bit wide characters.
+re-export its Windows-module calls, and install() gives ctypes what its
+Windows build has: a ``windll`` and ``WinDLL`` whose user32, kernel32, gdi32
+and shcore are the core, ``WINFUNCTYPE``, the last error, a ``cdll.msvcrt``
+whose wcsncpy has 16-bit wide characters, and ``ctypes.wintypes`` with the
+sizes of 64-bit Windows.
 
 A fake application is built as a Windows program builds itself:
 RegisterClass, CreateWindowEx (standard controls as child windows),
@@ -29,16 +31,19 @@ except monitors, which are given as (x, y, width, height).
 
 from __future__ import annotations
 
-import ctypes
+import importlib
 from dataclasses import dataclass
 from typing import TYPE_CHECKING, Callable, Iterable, Optional
 
 from simdesk import _core
+from simdesk._windll import install
 
 if TYPE_CHECKING:
     from simdesk.elements import WindowElement
 
 __all__ = [
+    "Desktop",
+    "apps",
     "WindowInfo",
     "advance_clock",
     "buttons_down",
@@ -64,10 +69,12 @@ __all__ = [
     "messages",
     "paint",
     "pump",
+    "queued",
     "read_memory",
     "read_wide_string",
     "release_clipboard",
     "reset",
+    "screenshot",
     "set_color_depth",
     "set_monitors",
     "surface",
@@ -175,6 +182,12 @@ def pump() -> int:
     window procedure stops the pump and propagates; the messages after it
     stay queued."""
     return _core.pump()
+
+
+def queued() -> list[tuple[int, int, int, int, bool]]:
+    """What waits for pump(), in order: (hwnd, msg, wparam, lparam, posted),
+    `posted` False for input (mouse and keyboard)."""
+    return _core.queued()
 
 
 def cursor() -> tuple[int, int]:
@@ -354,67 +367,17 @@ def limit_global_memory(limit: Optional[int]) -> None:
     _core.limit_global_memory(limit)
 
 
-class _CoreDLL(ctypes.PyDLL):
-    """The core library as a ctypes.PyDLL (calls keep the GIL: the core has no
-    lock) whose functions convert plain int arguments as ctypes does on
-    64-bit Windows, where C long is 32 bits: without argtypes, an int outside
-    [-2**31, 2**32) is refused rather than cut to its low 32 bits."""
-
-    def __init__(self) -> None:
-        super().__init__(_core.__file__)
-
-        base = self._FuncPtr
-
-        class _FuncPtr(base):
-            _flags_ = base._flags_
-            _restype_ = base._restype_
-
-            def __call__(self, *args):
-                if self.argtypes is None:
-                    for number, value in enumerate(args, 1):
-                        if isinstance(value, int) and not -(2**31) <= value < 2**32:
-                            raise ctypes.ArgumentError(f"argument {number}: OverflowError: int too long to convert")
-                return super().__call__(*args)
-
-        self._FuncPtr = _FuncPtr
-
-
-class _WinDLLs:
-    """ctypes.windll of the simulated desktop: user32 and kernel32 are the core library."""
-
-    _NAMES = frozenset({"user32", "kernel32"})
-
-    def __getattr__(self, name: str) -> ctypes.PyDLL:
-        if name not in self._NAMES:
-            raise AttributeError(f"the simulated desktop has no {name}.dll")
-        dll = _CoreDLL()
-        setattr(self, name, dll)  # cached, as ctypes.LibraryLoader does
-        return dll
-
-    def __getitem__(self, name: str) -> ctypes.PyDLL:
-        return getattr(self, name)
-
-
-class _Msvcrt(ctypes.CDLL):
-    """ctypes.cdll.msvcrt of the simulated desktop: the process's C library,
-    except ``wcsncpy``, whose wide characters are 16-bit as on Windows (the
-    host's are 4 bytes). It takes the host's wide string (what ctypes makes of
-    a str) and writes UTF-16 code units; its count is in those units."""
-
-    def __init__(self) -> None:
-        super().__init__(None)
-        self.wcsncpy = _CoreDLL().simdesk_wcsncpy
-
-
-def install() -> None:
-    """Gives ctypes what Windows code expects of it, where it is missing:
-    ``ctypes.windll`` (user32/kernel32 from the core) and ``ctypes.cdll.msvcrt``
-    (the C runtime with a 16-bit ``wcsncpy``). Idempotent; never replaces a
-    real or test-supplied one."""
-    if not hasattr(ctypes, "windll"):
-        ctypes.windll = _WinDLLs()
-    if "msvcrt" not in vars(ctypes.cdll):
-        ctypes.cdll.msvcrt = _Msvcrt()
-
+from simdesk._desktop_type import Desktop  # noqa: E402  (it names this module's own types)
 
 install()
+
+if TYPE_CHECKING:
+    from simdesk import apps
+else:
+
+    def __getattr__(name: str) -> object:
+        # The sample applications import the stand-in modules, which import
+        # this package: they are loaded at their first use.
+        if name == "apps":
+            return importlib.import_module("simdesk.apps")
+        raise AttributeError(f"module 'simdesk' has no attribute {name!r}", name=name)
