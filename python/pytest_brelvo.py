@@ -10,7 +10,15 @@ import importlib.util
 
 import pytest
 
-if importlib.util.find_spec("simdesk") is not None:
+
+def _simdesk_installed():
+    # A folder named simdesk on the path (a checkout of brelvo, say) is only a
+    # namespace package, not the simulated desktop.
+    spec = importlib.util.find_spec("simdesk")
+    return spec is not None and spec.origin is not None
+
+
+if _simdesk_installed():
 
     @pytest.fixture
     def desktop():
