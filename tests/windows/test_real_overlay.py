@@ -130,7 +130,8 @@ EXITS = {
     "drawing": "ov = brelvo.get_overlay(); ov.add_rect(10, 10, 50, 50)",
     "flashing": "ov = brelvo.get_overlay(queue_poll_ms=1); ov.add_point(5, 5).flash(times=100, interval_sec=0.005)",
     "closed": "ov = brelvo.Overlay().start(); ov.add_rect(1, 1, 5, 5); ov.close()",
-    "marking clicks": "import os; os.environ['mlorin4_DEVELOP'] = '1'; brelvo.Win32(0).click(20, 20)",
+    "marking clicks": "import os, win32gui; os.environ['mlorin4_DEVELOP'] = '1'\n"
+                      "brelvo.Win32(win32gui.CreateWindow('Static', '', 0, 0, 0, 9, 9, 0, 0, 0, None)).click(5, 5)",
 }
 
 
