@@ -53,7 +53,14 @@ def warn_of_undelivered(desktop: simdesk.Desktop) -> None:
         )
 
 
-if importlib.util.find_spec("simdesk") is not None:
+def _simdesk_installed() -> bool:
+    # A folder named simdesk on the path (a checkout of brelvo, say) is only a
+    # namespace package, not the simulated desktop.
+    spec = importlib.util.find_spec("simdesk")
+    return spec is not None and spec.origin is not None
+
+
+if _simdesk_installed():
 
     @pytest.fixture
     def desktop() -> Iterator[simdesk.Desktop]:

@@ -131,7 +131,7 @@ def test_start_builds_the_window_in_order_on_the_gui_thread(fake):
     assert overlay.start() is overlay  # running: no second thread
     settle(overlay)
     root = fake.roots[0]
-    assert fake.calls()[:15] == [
+    assert fake.calls()[:16] == [
         ("Tk",),
         ("overrideredirect", True),
         ("attributes", "-topmost", True),
@@ -141,6 +141,7 @@ def test_start_builds_the_window_in_order_on_the_gui_thread(fake):
         ("Canvas", root, {"width": 1440, "height": 600, "highlightthickness": 0, "bg": "white"}),
         ("pack", {"fill": "both", "expand": True}),
         ("bind", "<Escape>", "<lambda>"),
+        ("update_idletasks",),
         ("winfo_id",),
         ("GetParent", 0x5A5A),
         ("GetWindowLongW", 0x7070, -20),

@@ -54,8 +54,9 @@ SCENARIOS = {
         gc.collect()
     """,
     "a failed start": """
-        import os
-        os.environ["DISPLAY"] = ":99999"
+        import os, sys
+        # Tk cannot start: no X server under X11, no Tcl library on Windows.
+        os.environ.update({"TCL_LIBRARY": "nowhere"} if sys.platform == "win32" else {"DISPLAY": ":99999"})
         overlay = brelvo.Overlay()
         try:
             overlay.start()

@@ -6,7 +6,10 @@ import sys
 import pytest
 
 import simdesk
+from platforms import NO_SIMDESK, SIMDESK
 from readme_example import examples
+
+needs_simdesk = pytest.mark.skipif(not SIMDESK, reason=NO_SIMDESK)
 
 
 def run_pytest(directory, *args):
@@ -23,6 +26,7 @@ def test_the_readme_has_the_sample_app_and_the_fake_application_examples():
     assert [name for name, _ in examples()] == ["test_press_save.py", "test_sign_in.py"]
 
 
+@needs_simdesk
 @pytest.mark.parametrize("name, source", examples(), ids=[name for name, _ in examples()])
 def test_readme_example_passes_in_its_own_pytest_process(tmp_path, name, source):
     (tmp_path / name).write_text(source, encoding="utf-8")
@@ -31,12 +35,14 @@ def test_readme_example_passes_in_its_own_pytest_process(tmp_path, name, source)
     assert "1 passed" in result.stdout
 
 
+@needs_simdesk
 def test_fixture_is_listed_with_its_description(tmp_path):
     result = run_pytest(tmp_path, "--fixtures")
     assert result.returncode == 0, result.stderr
     assert "A fresh simulated desktop for the test" in result.stdout.split("\ndesktop ", 1)[1]
 
 
+@needs_simdesk
 def test_each_test_gets_a_fresh_desktop(tmp_path):
     # The first test leaves a window, a moved cursor and a queued message
     # behind; the second must see none of them.
@@ -64,7 +70,7 @@ def test_fixture_gives_the_scene_api_with_the_sample_apps(desktop):
 def test_plugin_is_registered_through_the_entry_point(tmp_path, disabled):
     (tmp_path / "test_probe.py").write_text("def test_probe(desktop):\n    pass\n", encoding="utf-8")
     result = run_pytest(tmp_path, "-q", *(["-p", "no:brelvo"] if disabled else []), "test_probe.py")
-    if disabled:
+    if disabled or not SIMDESK:  # where the Windows modules are, the plugin defines nothing
         assert "fixture 'desktop' not found" in result.stdout
     else:
         assert "1 passed" in result.stdout, result.stdout + result.stderr

@@ -13,6 +13,7 @@
 #include "errors.hpp"
 #include "export.hpp"
 #include "text.hpp"
+#include "toolkit.hpp"
 #include "win32.hpp"
 
 namespace {
@@ -20,9 +21,10 @@ namespace {
 using simdesk::exports::guarded;
 
 // A window the desktop does not know belongs to a real toolkit (the overlay's
-// own window under X). It is its own frame, and its extended style is kept
-// here so that what a program sets can be read back. Toolkit window ids are
-// reused, so a frame starts afresh when asked for, as a new window is first.
+// own window under X). Its frame is the window the toolkit wraps it in once
+// mapped (toolkit.hpp), and the frame's extended style is kept here so that
+// what a program sets can be read back. Toolkit window ids are reused, so a
+// frame starts afresh when asked for, as a new window is first.
 std::map<int, int>& foreign_exstyles() {
     static std::map<int, int> exstyles;
     return exstyles;
@@ -53,8 +55,9 @@ SIMDESK_EXPORT int GetParent(int hwnd) {
             return (w->style & simdesk::win32::WS_POPUP) ? static_cast<int>(w->owner) : 0;
         }
         if (hwnd == 0) return 0;
-        foreign_exstyles()[hwnd] = 0;
-        return hwnd;
+        const int frame = simdesk::toolkit_frame(hwnd);
+        if (frame != 0) foreign_exstyles()[frame] = 0;
+        return frame;
     });
 }
 

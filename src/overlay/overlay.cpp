@@ -352,6 +352,9 @@ void build_window(py::Call& call, py::Borrowed self, Window& window) {
                                                  py::kw("highlightthickness", 0), py::kw("bg", self.attr("bg"))});
     window.canvas.attr("pack")({py::kw("fill", "both"), py::kw("expand", true)});
     root.attr("bind")({"<Escape>", closure(call, escape_spec, "Overlay._tk_thread_main.<locals>.<lambda>", {self})});
+    // Tk makes the frame window that carries the top-level styles when it
+    // first maps the root, at idle time: until then GetParent answers 0.
+    root.attr("update_idletasks")();
     window.hwnd = windows::user32(call).attr("GetParent")({root.attr("winfo_id")()});
     write_exstyle(call, window.hwnd, self.attr("click_through"), false);
 }
