@@ -9,9 +9,14 @@ the computation):
 - floor: the platform calls the behaviour makes, made directly with their
   values at hand (zero for pure computation).
 
-Ratios below 1.0 mean brelvo is faster than the Python twin; `vs floor` is
-brelvo's time over the floor's for calls that are mostly platform calls.
-Last, the time `import brelvo` takes beyond importing its dependencies.
+Each row runs in rounds, its three variants interleaved in every round (in
+an order that turns from round to round), so that a change in the machine's
+load slows them alike. Times are medians over the rounds; a ratio is the
+median of the rounds' own ratios, which a loaded round moves far less than
+it moves either time. Ratios below 1.0 mean brelvo is faster than the Python
+twin; `vs floor` is brelvo's time over the floor's, for calls that are mostly
+platform calls. Last, the time `import brelvo` takes beyond importing its
+dependencies.
 
     .venv/bin/python bench/calls.py [--python-fakes] [PART_OF_A_NAME ...]
 
@@ -224,13 +229,16 @@ def per_call(function, number):
     return timeit.timeit(function, number=number) / number
 
 
-def measure(row, repeat=7, number=20000):
-    """Best of `repeat` rounds, the three variants interleaved in each round."""
-    best = [float("inf")] * 3
-    for _ in range(repeat):
-        for i, function in enumerate(row):
-            best[i] = min(best[i], per_call(function, number))
-    return best
+def measure(row, rounds=15, number=10000):
+    """Median times of the row's variants and, for the first against each
+    of the others, the median over the rounds of its time over theirs."""
+    times = [[] for _ in row]
+    for round_ in range(rounds):
+        for k in range(len(row)):
+            i = (round_ + k) % len(row)
+            times[i].append(per_call(row[i], number))
+    ratios = [statistics.median(ours / theirs for ours, theirs in zip(times[0], other)) for other in times[1:]]
+    return [statistics.median(variant) for variant in times], ratios
 
 
 IMPORT_PROBE = """
@@ -254,10 +262,10 @@ def main(only=(), fakes=C_FAKES):
     for name, ours, twin, floor in rows():
         if only and not any(part in name for part in only):
             continue
-        ours_time, twin_time, floor_time = measure((ours, twin, floor))
-        versus_floor = f"{ours_time / floor_time:>9.2f}" if floor is not nothing else f"{'-':>9}"
+        (ours_time, twin_time, floor_time), (versus_twin, versus_floor) = measure((ours, twin, floor))
+        floor_ratio = f"{versus_floor:>9.2f}" if floor is not nothing else f"{'-':>9}"
         print(f"{name:<32} {ours_time * 1e6:>7.3f}us {twin_time * 1e6:>7.3f}us {floor_time * 1e6:>7.3f}us "
-              f"{ours_time / twin_time:>10.2f} {versus_floor}")
+              f"{versus_twin:>10.2f} {floor_ratio}", flush=True)
     if only:
         return
     best, median = import_time()

@@ -238,3 +238,108 @@ def test_module_names_are_looked_up_at_each_use(monkeypatch):
     assert log == [("a", "ShowWindow"), ("a", "SetWindowPos"), ("a", "SetWindowPos")] * 2 + [
         ("b", "ShowWindow"), ("b", "SetWindowPos"), ("b", "SetWindowPos"),
         ("c", "ShowWindow"), ("d", "SetWindowPos"), ("d", "SetWindowPos")]
+
+
+# --- attributes of the namespaces the module reads: modules and plain objects ---
+
+def module_namespace():
+    return types.ModuleType("fake_win32gui")
+
+
+class NamespaceSubclass(types.SimpleNamespace):
+    pass
+
+
+class PlainObject:
+    pass
+
+
+NAMESPACES = {
+    "module": module_namespace,
+    "simple-namespace": types.SimpleNamespace,
+    # Types whose classes can gain attributes: a fresh class for each use.
+    "namespace-subclass": lambda: type("Sub", (NamespaceSubclass,), {})(),
+    "plain-object": lambda: type("Plain", (PlainObject,), {})(),
+}
+
+
+def shadow_by_type(namespace, make_function):
+    """Gives the namespace's type a property of the name, which wins over its dict."""
+    attribute = property(lambda self: make_function("type"))
+    if isinstance(namespace, types.ModuleType):
+        namespace.__class__ = type("ShadowingModule", (types.ModuleType,), {"SetWindowPos": attribute})
+    else:
+        type(namespace).SetWindowPos = attribute
+
+
+def fall_back_to_module_getattr(namespace, make_function):
+    del namespace.SetWindowPos
+    namespace.__getattr__ = lambda name: make_function("__getattr__")
+
+
+CHANGES = {
+    "replaced": lambda ns, make: setattr(ns, "SetWindowPos", make("replaced")),
+    "replaced-in-its-dict": lambda ns, make: vars(ns).__setitem__("SetWindowPos", make("in-dict")),
+    "replaced-during-a-call": lambda ns, make: setattr(
+        ns, "ShowWindow", make("during", lambda: setattr(ns, "SetWindowPos", make("set-during")))),
+    "deleted": lambda ns, make: delattr(ns, "SetWindowPos"),
+    "dict-cleared": lambda ns, make: vars(ns).clear(),
+    "shadowed-by-its-type": shadow_by_type,
+    "module-getattr": fall_back_to_module_getattr,
+}
+
+ATTRIBUTE_CASES = [
+    pytest.param(kind, change, id=f"{kind}-{change}")
+    for kind in NAMESPACES
+    for change in CHANGES
+    # A SimpleNamespace's type takes no attributes; only modules have __getattr__.
+    if not (kind == "simple-namespace" and change == "shadowed-by-its-type")
+    and not (kind != "module" and change == "module-getattr")
+]
+
+
+@pytest.mark.parametrize("kind, change", ATTRIBUTE_CASES)
+def test_attributes_of_module_level_objects_are_read_at_each_use(monkeypatch, kind, change):
+    outcomes = []
+    for target in (brelvo, twins):
+        log = []
+
+        def make_function(label, side_effect=None):
+            def function(*args):
+                log.append((label, args))
+                if side_effect:
+                    side_effect()
+            return function
+
+        namespace = NAMESPACES[kind]()
+        namespace.ShowWindow = make_function("show")
+        namespace.SetWindowPos = make_function("position")
+        monkeypatch.setattr(target, "win32gui", namespace)
+        window = target.Win32(H)
+        window.activate()
+        window.activate()  # the same reads again, now remembered
+        CHANGES[change](namespace, make_function)
+        for _ in range(2):
+            try:
+                window.activate()
+            except AttributeError as error:
+                log.append((type(error), str(error), error.name, error.obj is namespace))
+        outcomes.append(log)
+    assert outcomes[0] == outcomes[1]
+    assert outcomes[0][6:] != outcomes[0][:6]  # the change was seen
+
+
+def test_element_edges_are_read_at_each_use():
+    win, ele = element(0, 0, 800, 600), element(10, 20, 200, 40)
+    results = []
+    for function in (brelvo.GetElementPositionDescription, twins.GetElementPositionDescription):
+        first = function(win, ele)
+        ele.BoundingRectangle.top = -5
+        second = function(win, ele)
+        del ele.BoundingRectangle.top
+        with pytest.raises(AttributeError) as error:
+            function(win, ele)
+        ele.BoundingRectangle.top = 20
+        results.append((first, second, str(error.value), error.value.name, error.value.obj))
+    assert results[0] == results[1]
+    assert results[0][0] != results[0][1]

@@ -26,6 +26,9 @@ struct Shape {
     int varargs = -1;       // index of *args, or -1
     int varkw = -1;         // index of **kwargs, or -1
     bool keyword_only = false;
+    // Only positional-or-keyword parameters: a call with positional arguments
+    // alone binds them in place, the defaults after them.
+    bool plain() const { return varargs < 0 && varkw < 0 && !keyword_only; }
 };
 
 // The object layout. Fields are plain pointers managed by the GC slots below,
@@ -51,7 +54,7 @@ struct FunctionObject {
     // Fixed by the declaration, worked out once when the function is made.
     Shape shape;
     PyObject* param_names[max_params];  // interned: immortal
-    bool globals_watched;               // lookups in `globals` may be cached (see GlobalCache)
+    bool globals_watched;               // lookups in `globals` may be remembered (see namespaces.hpp)
 };
 
 FunctionObject* as_function(PyObject* self) { return reinterpret_cast<FunctionObject*>(self); }
@@ -204,13 +207,13 @@ PY_OUT_OF_LINE void bind(const FunctionObject* fn, Ref* slots, PyObject* const* 
 
 }  // namespace
 
-// Lets the call entry fill a Call without making its fields public.
+// Lets the call entries make a Call without making its fields public.
 struct CallAccess {
-    static void start(Call& call, PyObject* function) {
-        call.function_ = function;
-        call.captures_ = Ref::borrow(as_function(function)->captures);
+    static Ref run(PyObject* function, PyObject* const* values) {
+        FunctionObject* fn = as_function(function);
+        Call call(function, &fn->globals, values, fn->captures);
+        return fn->spec->impl(call);
     }
-    static Ref* slots(Call& call) { return call.slots_; }
 };
 
 namespace {
@@ -237,16 +240,41 @@ class RecursionGuard {
     RecursionGuard& operator=(const RecursionGuard&) = delete;
 };
 
+// Any call: keywords, *args, **kwargs, and every error a def reports.
+Ref bind_and_run(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    Ref slots[max_params];
+    bind(as_function(self), slots, args, nargs, kwnames);
+    PyObject* values[max_params];
+    for (size_t i = 0; i < max_params; ++i) values[i] = slots[i].get();
+    return CallAccess::run(self, values);
+}
+
+// Positional arguments only, as most calls are: the caller's own array is
+// the bound values when it fills every parameter; otherwise the defaults
+// follow the arguments. Anything else, or too few, binds as any call.
+Ref run_positional(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
+    FunctionObject* fn = as_function(self);
+    const Py_ssize_t positional = static_cast<Py_ssize_t>(fn->shape.positional);
+    if (nargs == positional) return CallAccess::run(self, args);
+    // Held while the call runs, as every field read across Python code.
+    const Ref defaults = Ref::borrow(fn->defaults);
+    Py_ssize_t first_default = positional - (defaults ? PyTuple_GET_SIZE(defaults.get()) : 0);
+    if (nargs > positional || nargs < first_default) return bind_and_run(self, args, nargs, nullptr);
+    PyObject* values[max_params];
+    for (Py_ssize_t i = 0; i < nargs; ++i) values[i] = args[i];
+    for (Py_ssize_t i = nargs; i < positional; ++i) values[i] = PyTuple_GET_ITEM(defaults.get(), i - first_default);
+    return CallAccess::run(self, values);
+}
+
 // C++ exceptions stop here: the interpreter sees a null return with an error set.
 PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     FunctionObject* fn = as_function(self);
     try {
         if (fn->globals == nullptr) raise_cleared(fn);
         RecursionGuard guard;
-        Call call;
-        CallAccess::start(call, self);
-        bind(fn, CallAccess::slots(call), args, PyVectorcall_NARGS(nargsf), kwnames);
-        return fn->spec->impl(call).release();
+        Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
+        if (kwnames == nullptr && fn->shape.plain()) return run_positional(self, args, nargs).release();
+        return bind_and_run(self, args, nargs, kwnames).release();
     } catch (const Error&) {
         return nullptr;
     } catch (const std::bad_alloc&) {
@@ -508,79 +536,15 @@ Ref evaluate(PyObject* module, const char* expression) {
     throw Error{};
 }
 
-namespace {
-
-// Module-level names found in a module's namespace, remembered until any
-// watched namespace changes. The interpreter notifies a dict's watchers
-// before each change (and before the dict goes), so a remembered value is
-// never used after its namespace let it go: replacing `brelvo.win32api`
-// takes effect on the next lookup, as for a def. Names found in the
-// builtins are not remembered.
-struct GlobalEntry {
-    PyObject* globals = nullptr;
-    PyObject* key = nullptr;
-    PyObject* value = nullptr;  // borrowed from `globals`, valid while `version` is current
-    uint64_t version = 0;
-};
-
-class GlobalCache {
-  public:
-    // Watches `globals` of the current interpreter; false when the
-    // interpreter has no watcher to spare (lookups then stay uncached).
-    static bool watch(PyObject* globals) {
-        int id = watcher_id();
-        if (id < 0 || PyDict_Watch(id, globals) < 0) {
-            PyErr_Clear();
-            return false;
-        }
-        return true;
-    }
-    static PyObject* find(PyObject* globals, PyObject* key) {
-        const GlobalEntry& entry = entries_[slot(globals, key)];
-        return entry.globals == globals && entry.key == key && entry.version == version_ ? entry.value : nullptr;
-    }
-    static uint64_t version() { return version_; }
-    // Remembers what a lookup begun at `since` found, unless a namespace
-    // changed meanwhile (the lookup may run a key's __eq__).
-    static void remember(uint64_t since, PyObject* globals, PyObject* key, PyObject* value) {
-        if (since == version_) entries_[slot(globals, key)] = {globals, key, value, version_};
-    }
-
-  private:
-    static size_t slot(PyObject* globals, PyObject* key) {
-        return ((reinterpret_cast<size_t>(globals) ^ reinterpret_cast<size_t>(key)) >> 4) % entries_.size();
-    }
-    static int changed(PyDict_WatchEvent, PyObject*, PyObject*, PyObject*) {
-        ++version_;
-        return 0;
-    }
-    // One watcher per interpreter, by its id (never reused, unlike its address).
-    static int watcher_id() {
-        int64_t interpreter = PyInterpreterState_GetID(PyInterpreterState_Get());
-        for (const auto& [owner, id] : watchers_)
-            if (owner == interpreter) return id;
-        int id = PyDict_AddWatcher(changed);
-        if (id >= 0) watchers_.push_back({interpreter, id});
-        return id;
-    }
-
-    static inline std::array<GlobalEntry, 512> entries_;
-    static inline uint64_t version_ = 1;
-    static inline std::vector<std::pair<int64_t, int>> watchers_;
-};
-
-}  // namespace
-
-Ref Call::global(Name name) const {
+Ref Call::find_global(PyObject* key) const {
     FunctionObject* fn = as_function(function_);
-    PyObject* key = name.get();
-    if (fn->globals_watched)
-        if (PyObject* value = GlobalCache::find(fn->globals, key)) return Ref::borrow(value);
-    // Each namespace is held while searched: a key's __eq__ may clear the function.
-    const uint64_t since = GlobalCache::version();
+    // Each namespace is held while searched: a key's __eq__ may clear the
+    // function. Names found in the module's namespace are remembered; names
+    // found in the builtins are not.
+    const uint64_t since = namespaces::version;
     if (const Ref globals = Ref::borrow(fn->globals))
         if (Ref value = get_item(globals, key)) {
-            if (fn->globals_watched) GlobalCache::remember(since, globals, key, value);
+            if (fn->globals_watched) namespaces::remember(since, globals, key, value);
             return value;
         }
     if (const Ref builtins = Ref::borrow(fn->builtins))
@@ -662,7 +626,7 @@ Ref make_closure(PyObject* function_type, PyObject* module, const FunctionSpec& 
     fn->spec = &fspec;
     fn->module = Py_NewRef(module);
     fn->globals = Py_NewRef(PyModule_GetDict(module));
-    fn->globals_watched = GlobalCache::watch(fn->globals);
+    fn->globals_watched = namespaces::watch(fn->globals);
     fn->builtins = Py_NewRef(PyEval_GetBuiltins());
     // Names are interned, as a def's come from its code object: shared by
     // every function made from the same declaration.

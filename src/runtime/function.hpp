@@ -42,10 +42,15 @@ class Call {
   public:
     // The value bound to parameter `index`, in declaration order (the tuple
     // for *args, the dict for **kwargs).
-    Borrowed operator[](size_t index) const { return Borrowed(slots_[index].get()); }
+    Borrowed operator[](size_t index) const { return Borrowed(values_[index]); }
     // A module-level name, looked up at each use: the module's namespace, then
     // the builtins; NameError when neither has it.
-    Ref global(Name name) const;
+    Ref global(Name name) const {
+        PyObject* key = name.get();
+        if (PyObject* globals = *globals_)
+            if (PyObject* value = namespaces::find(globals, key)) return Ref::borrow(value);
+        return find_global(key);
+    }
     // The defining module, for its state: read the state at once, through
     // `state_value`. RuntimeError when the collector has cleared the function.
     PyObject* module() const;
@@ -55,9 +60,14 @@ class Call {
 
   private:
     friend struct CallAccess;
-    PyObject* function_ = nullptr;
+    Call(PyObject* function, PyObject* const* globals, PyObject* const* values, PyObject* captures)
+        : function_(function), globals_(globals), values_(values), captures_(Ref::borrow(captures)) {}
+    Ref find_global(PyObject* key) const;
+
+    PyObject* function_;
+    PyObject* const* globals_;  // the function's namespace, read at each use: the collector may clear it
+    PyObject* const* values_;   // owned by the caller, or by the entry that bound them
     Ref captures_;
-    Ref slots_[16];
 };
 
 // A value a module keeps in its state (`state.os`), owned for one use: Python

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/namespaces.hpp"
+
 namespace py {
 
 // A Python exception is set; unwinds C++ frames up to the nearest C boundary.
@@ -510,11 +512,12 @@ Method Api<Self>::method(Name name) const {
 
 template <class Self>
 Ref Api<Self>::attr(Name name) const {
-    return Ref::steal(PyObject_GetAttr(ptr(), name));
+    return attr(name.get());
 }
 template <class Self>
 Ref Api<Self>::attr(PyObject* name) const {
-    return Ref::steal(PyObject_GetAttr(ptr(), name));
+    if (PyObject* value = namespaces::find_attr(ptr(), name)) return Ref::borrow(value);
+    return Ref::steal(namespaces::get_attr(ptr(), name));
 }
 template <class Self>
 void Api<Self>::set_attr(Name name, PyObject* value) const {

@@ -1,0 +1,93 @@
+// Values found in namespaces, remembered until a watched namespace changes:
+// a function's module-level names, and attributes read from modules and
+// from plain namespace objects (`win32gui.ShowWindow`, `ctypes.windll`).
+//
+// The interpreter notifies a dict's watchers before each change (and before
+// the dict goes), and every notification makes all remembered values stale,
+// so a remembered value is never used after its namespace let it go:
+// replacing `brelvo.win32gui`, or `win32gui.ShowWindow`, takes effect at the
+// next read, as it does for a def.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace py::namespaces {
+
+struct Entry {
+    PyObject* dict = nullptr;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;      // borrowed from `dict`, valid while `version` is current
+    PyTypeObject* type = nullptr;   // for an attribute: the type of the object it was read from
+    unsigned int type_version = 0;  // that type's version tag then, which any change of the type resets
+    uint64_t version = 0;
+};
+
+// Two ways per set, so that two values in use together whose keys hash
+// alike do not keep evicting each other. Plain variables, as the names'
+// table is: a lookup is a few loads and compares.
+inline std::array<Entry, 2048> entries;
+inline uint64_t version = 1;
+
+inline Entry* set_for(PyObject* dict, PyObject* key) {
+    constexpr int set_bits = 10;  // entries.size() / 2 sets
+    size_t hash = (reinterpret_cast<size_t>(dict) ^ reinterpret_cast<size_t>(key)) * 0x9E3779B97F4A7C15ull;
+    return &entries[(hash >> (8 * sizeof(size_t) - set_bits)) * 2];
+}
+
+// Where a value found now goes: the way that holds this key already, else
+// one that holds nothing current, else the second way.
+inline Entry& way_for(PyObject* dict, PyObject* key) {
+    Entry* set = set_for(dict, key);
+    for (int way = 0; way < 2; ++way)
+        if ((set[way].dict == dict && set[way].key == key) || set[way].version != version) return set[way];
+    return set[1];
+}
+
+// Watches `dict` for the current interpreter; false when the interpreter has
+// no watcher to spare (its values are then never remembered).
+bool watch(PyObject* dict);
+
+// dict[key] as last found there, or null when not remembered.
+inline PyObject* find(PyObject* dict, PyObject* key) {
+    const Entry* set = set_for(dict, key);
+    for (int way = 0; way < 2; ++way)
+        if (set[way].dict == dict && set[way].key == key && set[way].version == version) return set[way].value;
+    return nullptr;
+}
+
+// Remembers what a lookup of a watched dict begun at `since` found, unless a
+// namespace changed meanwhile (the lookup may run a key's __eq__).
+inline void remember(uint64_t since, PyObject* dict, PyObject* key, PyObject* value) {
+    if (since == version) way_for(dict, key) = {dict, key, value, nullptr, 0, version};
+}
+
+// `object.name` as last read, or null when not remembered. Only namespaces
+// whose attributes are their dict's items are remembered (see `get_attr`):
+// for them the dict at the type's dict offset and the type's version say
+// whether the read would still find the same value.
+inline PyObject* find_attr(PyObject* object, PyObject* name) {
+    PyTypeObject* type = Py_TYPE(object);
+    if (type->tp_dictoffset <= 0) return nullptr;
+    PyObject* dict = *reinterpret_cast<PyObject**>(reinterpret_cast<char*>(object) + type->tp_dictoffset);
+    const Entry* set = set_for(dict, name);
+    for (int way = 0; way < 2; ++way) {
+        const Entry& entry = set[way];
+        if (entry.dict == dict && entry.key == name && entry.type == type &&
+            entry.type_version == type->tp_version_tag && entry.version == version)
+            return entry.value;
+    }
+    return nullptr;
+}
+
+// `object.name` read as PyObject_GetAttr reads it (a new reference, or null
+// with the error set), and remembered when `object` is an exact module or of
+// an immutable type with the generic getattr and an instance dict, and the
+// name is no dunder and is found on no class of its type.
+PyObject* get_attr(PyObject* object, PyObject* name);
+
+}  // namespace py::namespaces
