@@ -23,8 +23,9 @@ WA_INACTIVE, WA_ACTIVE = 0, 1  # WM_ACTIVATE's states (SDK values)
 # (scenario, host): (what that host gives, why it differs from the documentation)
 DEPARTURES = {
     ("real key, key state", "simdesk"): (
-        [True, True, True, False, False],
-        "GetKeyState follows the keyboard at once; on Windows it changes as the thread reads key messages"),
+        [True, False, False, False, False],
+        "the scene's window stands for another program's: the script's thread does not read its key messages, "
+        "so its own GetKeyState does not follow them (as documented for a window of another thread)"),
     ("real key-up, raw lParam", "simdesk"): (
         [0xC01E0001 - (1 << 32)], "a key-up's lParam reaches the window procedure sign-extended, a negative int"),
     ("posted key, messages", "simdesk"): (
