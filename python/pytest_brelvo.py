@@ -61,10 +61,13 @@ if importlib.util.find_spec("simdesk") is not None:
 
         Reset before and after the test: one 1920x1080 monitor, no windows, the
         cursor at (0, 0), nothing queued. Build the scene with
-        ``desktop.set_monitors(...)``, ``desktop.create_window(...)`` or the
+        ``desktop.set_monitors(...)``, ``desktop.create_window(...)``, the
         sample applications of ``desktop.apps`` (``ButtonPanel``,
-        ``ScrollList``); deliver queued input with ``desktop.pump()``; read it
-        back with ``desktop.window(hwnd)``, ``desktop.messages(hwnd)``,
+        ``ScrollList``, ``Editor``), or a fake of your application made as a
+        Windows program makes itself (``win32gui.RegisterClass``,
+        ``CreateWindowEx``, the standard controls); deliver queued input with
+        ``desktop.pump()``; read it back with ``desktop.window(hwnd)``,
+        ``desktop.messages(hwnd)``, ``desktop.element(hwnd)``,
         ``desktop.z_order()`` and ``desktop.cursor()``. Annotate it as
         ``simdesk.Desktop``. A test that ends with posted messages never
         delivered gets an ``UndeliveredMessagesWarning`` naming them.

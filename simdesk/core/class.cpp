@@ -8,15 +8,12 @@
 
 namespace simdesk {
 
+using namespace win32;
+
 namespace {
 
 // Atoms of registered classes, as RegisterClass numbers them.
 constexpr unsigned kFirstAtom = 0xC000;
-
-constexpr unsigned ERROR_CLASS_ALREADY_EXISTS = 1410;
-constexpr unsigned ERROR_CLASS_DOES_NOT_EXIST = 1411;
-constexpr unsigned ERROR_CLASS_HAS_WINDOWS = 1412;
-constexpr unsigned ERROR_INVALID_PARAMETER = 87;
 
 }  // namespace
 

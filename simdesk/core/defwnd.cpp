@@ -19,6 +19,10 @@ constexpr unsigned VK_F4 = 0x73;
 
 }  // namespace
 
+long long def_window_proc(Desktop& desktop, Hwnd hwnd, const Message& message) {
+    return desktop.default_proc(hwnd, message);
+}
+
 long long Desktop::default_proc(Hwnd hwnd, const Message& message) {
     Window* w = find(hwnd);
     if (w == nullptr) return 0;

@@ -57,8 +57,13 @@ class ProgramProc {
     virtual long long call(Hwnd hwnd, const Message& message) = 0;
 };
 
+// DefWindowProc as a window's procedure.
+long long def_window_proc(Desktop& desktop, Hwnd hwnd, const Message& message);
+
+// A window's or a class's procedure: the program's, else a native one (by
+// default DefWindowProc).
 struct Procedure {
-    NativeProc native = nullptr;
+    NativeProc native = def_window_proc;
     std::shared_ptr<ProgramProc> program;
 };
 
@@ -298,9 +303,9 @@ class Desktop {
     bool foreground_locked() const { return foreground_locked_; }
     // BringWindowToTop: the top of its siblings; a top-level window is activated.
     bool bring_to_top(Hwnd hwnd);
-    // The focus; SetFocus (returns the previous focus, 0 when refused).
+    // The focus; SetFocus of a window of the calling thread: false when refused.
     Hwnd focus() const { return focus_; }
-    Hwnd set_focus(Hwnd hwnd, long long thread_id);
+    bool set_focus(Hwnd hwnd, long long thread_id);
     // EnableWindow: returns whether the window was disabled.
     bool enable_window(Hwnd hwnd, bool enable);
     // Whether the window and its ancestors are enabled.

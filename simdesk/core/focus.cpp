@@ -97,17 +97,16 @@ void Desktop::move_focus(Hwnd to) {
 
 // SetFocus: a window of the calling thread; its top-level window is
 // activated first. SetFocus(0) leaves nothing with the focus.
-Hwnd Desktop::set_focus(Hwnd hwnd, long long thread_id) {
-    const Hwnd previous = focus_;
+bool Desktop::set_focus(Hwnd hwnd, long long thread_id) {
     if (hwnd == 0) {
         move_focus(0);
-        return previous;
+        return true;
     }
     const Window* w = find(hwnd);
-    if (w == nullptr || w->thread_id != thread_id || !enabled(*w)) return 0;
-    if (root(hwnd) != foreground_ && !activate(hwnd)) return 0;
+    if (w == nullptr || w->thread_id != thread_id || !enabled(*w)) return false;
+    if (root(hwnd) != foreground_ && !activate(hwnd)) return false;
     move_focus(hwnd);
-    return previous == 0 ? hwnd : previous;
+    return true;
 }
 
 void Desktop::deactivate_focus_of(Hwnd gone) {

@@ -3,6 +3,16 @@
 
 namespace simdesk::win32 {
 
+// Error codes (GetLastError).
+inline constexpr unsigned ERROR_ACCESS_DENIED = 5;
+inline constexpr unsigned ERROR_INVALID_PARAMETER = 87;
+inline constexpr unsigned ERROR_INVALID_WINDOW_HANDLE = 1400;
+inline constexpr unsigned ERROR_TLW_WITH_WSCHILD = 1406;
+inline constexpr unsigned ERROR_CANNOT_FIND_WND_CLASS = 1407;
+inline constexpr unsigned ERROR_CLASS_ALREADY_EXISTS = 1410;
+inline constexpr unsigned ERROR_CLASS_DOES_NOT_EXIST = 1411;
+inline constexpr unsigned ERROR_CLASS_HAS_WINDOWS = 1412;
+
 // ShowWindow commands.
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;

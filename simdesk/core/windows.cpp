@@ -15,10 +15,6 @@ namespace {
 
 constexpr Hwnd kHwndStep = 2;
 
-constexpr unsigned ERROR_ACCESS_DENIED = 5;
-constexpr unsigned ERROR_INVALID_WINDOW_HANDLE = 1400;
-constexpr unsigned ERROR_TLW_WITH_WSCHILD = 1406;
-constexpr unsigned ERROR_CANNOT_FIND_WND_CLASS = 1407;
 // CreateWindowEx refused by the window itself (WM_NCCREATE or WM_CREATE):
 // the call fails without an error code of its own.
 constexpr unsigned kRefused = 0;
@@ -60,7 +56,6 @@ Hwnd Desktop::create(Text title, Text class_name, Rect rect, Insets insets, Show
     w.topmost = topmost;
     w.visible = visible;
     w.style = WS_OVERLAPPEDWINDOW;
-    w.procedure.native = [](Desktop& d, Hwnd h, const Message& m) { return d.default_proc(h, m); };
     const Hwnd hwnd = new_window(std::move(w));
     // A new application's window comes up in the foreground.
     if (visible && show != Show::minimized) activate(hwnd);

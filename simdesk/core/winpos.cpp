@@ -91,12 +91,11 @@ bool Desktop::show_window(Hwnd hwnd, int cmd) {
         case SW_SHOWNA: w->visible = true; break;
         default: return was_visible;  // not a command: nothing happens
     }
-    const bool appeared = w->visible && !was_visible;
-    if (w->show != was) {
-        invalidate(hwnd);
-        resized(hwnd);
-    }
-    if (appeared && find(hwnd) != nullptr) erase_background(hwnd);
+    const bool appeared = w->visible && !was_visible, new_size = w->show != was;
+    if (new_size) resized(hwnd);
+    // Shown, or shown at a new size: the background is erased again.
+    w = find(hwnd);
+    if (w != nullptr && w->visible && (appeared || new_size)) erase_background(hwnd);
     w = find(hwnd);
     if (w == nullptr || child) return was_visible;
     // ShowWindow: SW_SHOWNORMAL, SW_SHOW, SW_RESTORE, SW_SHOWMAXIMIZED (and
@@ -216,12 +215,12 @@ bool Desktop::set_window_pos(Hwnd hwnd, Hwnd insert_after, long long x, long lon
             if (insert_after != HWND_BOTTOM) raise_owned(hwnd);
         }
     }
-    // A move keeps what the window shows; a new size is painted again.
-    if (w->normal.width() != before.width() || w->normal.height() != before.height()) invalidate(hwnd);
+    // A move keeps what the window shows; a new size is erased and painted again.
+    const bool new_size = w->normal.width() != before.width() || w->normal.height() != before.height();
     if (!(w->normal == before)) resized(hwnd);
     w = find(hwnd);
     if (w == nullptr) return true;
-    if (w->visible && !was_visible) erase_background(hwnd);
+    if (w->visible && (!was_visible || new_size)) erase_background(hwnd);
     w = find(hwnd);
     if (w == nullptr || child) return true;
     // SWP_NOACTIVATE: "If this flag is not set, the window is activated".

@@ -72,7 +72,6 @@ class WNDCLASS:
     def __init__(self):
         self.style = 0
         self.lpfnWndProc = None
-        self.cbClsExtra = 0
         self.cbWndExtra = 0
         self.hInstance = 0
         self.hIcon = 0

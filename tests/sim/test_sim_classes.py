@@ -206,8 +206,8 @@ def test_module_handle_and_ids_of_the_creator():
     assert win32gui.GetModuleHandle(None) == win32api.GetModuleHandle(None) > 0
     assert win32process.GetWindowThreadProcessId(hwnd) == (threading.get_native_id(), os.getpid())
     assert (win32api.GetCurrentThreadId(), win32api.GetCurrentProcessId()) == (threading.get_native_id(), os.getpid())
-    with pytest.raises(pywintypes.error):
-        win32api.GetModuleHandle("nosuch.dll")
+    with pytest.raises(NotImplementedError, match="own module only"):
+        win32api.GetModuleHandle("user32.dll")
 
 
 def test_titles_are_painted_in_the_caption_bar():
@@ -218,3 +218,10 @@ def test_titles_are_painted_in_the_caption_bar():
     assert (255, 255, 255) in inked  # the title, in white
     win32gui.SetWindowText(hwnd, "")
     assert simdesk.surface(hwnd).crop((8, 8, 292, 31)).getcolors() == [(284 * 23, simdesk.FRAME_COLOR)]
+
+
+def test_a_window_made_larger_is_erased_again():
+    register("App", background=win32gui.CreateSolidBrush(win32api.RGB(10, 20, 30)))
+    hwnd = create("App", rect=(0, 0, 300, 200))
+    win32gui.MoveWindow(hwnd, 0, 0, 400, 300, True)
+    assert simdesk.surface(hwnd, client_only=True).getcolors() == [(384 * 261, (10, 20, 30))]

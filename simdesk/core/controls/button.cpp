@@ -22,6 +22,7 @@ constexpr Colour kMarkEdge = 0x333333;
 
 class Button final : public Control {
   public:
+    explicit Button(const Window&) {}
     long long check = 0;  // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE
     bool pushed = false;
 
@@ -85,8 +86,6 @@ void disc(Canvas& canvas, long long cx, long long cy, double r, Colour colour) {
     }
 }
 
-}  // namespace
-
 void Button::paint(Desktop& desktop, const Window& w, Canvas& canvas, const Rect& client) const {
     Fonts& fonts = desktop.fonts();
     const int size = Fonts::kControlSize;
@@ -140,15 +139,9 @@ void Button::paint(Desktop& desktop, const Window& w, Canvas& canvas, const Rect
     canvas.text(fonts, kBox + kTextGap, top, text, ink, size);
 }
 
-long long button_proc(Desktop& d, Hwnd hwnd, const Message& m) {
-    Window* w = d.find(hwnd);
-    if (w == nullptr) return 0;
-    if (m.msg == WM_NCCREATE) {
-        w->control = std::make_unique<Button>();
-        return 1;
-    }
-    Button* b = state_of<Button>(d, hwnd);
-    if (b == nullptr) return d.default_proc(hwnd, m);
+Answer handle(Desktop& d, Hwnd hwnd, Window& window, Button& button, const Message& m) {
+    Window* w = &window;
+    Button* b = &button;
     switch (m.msg) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:  // a push button takes a double click as another click
@@ -201,12 +194,12 @@ long long button_proc(Desktop& d, Hwnd hwnd, const Message& m) {
             b->pushed = m.wparam != 0;
             d.invalidate(hwnd);
             return 0;
-        case WM_SETTEXT:
-            d.invalidate(hwnd);
-            return d.default_proc(hwnd, m);
-        case WM_ERASEBKGND: return 1;
-        default: return d.default_proc(hwnd, m);
+        default: return std::nullopt;
     }
 }
+
+}  // namespace
+
+long long button_proc(Desktop& d, Hwnd hwnd, const Message& m) { return control_proc<Button, handle>(d, hwnd, m); }
 
 }  // namespace simdesk::controls

@@ -3,6 +3,9 @@
 // kept in its window (Window::control), painting what it shows.
 #pragma once
 
+#include <memory>
+#include <optional>
+
 #include "desktop.hpp"
 #include "win32.hpp"
 
@@ -18,6 +21,28 @@ template <class State>
 State* state_of(Desktop& desktop, Hwnd hwnd) {
     Window* w = desktop.find(hwnd);
     return w == nullptr ? nullptr : dynamic_cast<State*>(w->control.get());
+}
+
+// A control's answer to a message; none leaves it to DefWindowProc.
+using Answer = std::optional<long long>;
+
+// What every standard control does: its state is made at WM_NCCREATE, from
+// its window; it paints its own background (WM_ERASEBKGND) and again after
+// WM_SETTEXT. `Handle` answers the messages of its kind.
+template <class State, Answer (*Handle)(Desktop&, Hwnd, Window&, State&, const Message&)>
+long long control_proc(Desktop& desktop, Hwnd hwnd, const Message& message) {
+    Window* w = desktop.find(hwnd);
+    if (w == nullptr) return 0;
+    switch (message.msg) {
+        case win32::WM_NCCREATE: w->control = std::make_unique<State>(*w); return 1;
+        case win32::WM_ERASEBKGND: return 1;
+        case win32::WM_SETTEXT: desktop.invalidate(hwnd); break;
+        default: break;
+    }
+    if (auto* state = dynamic_cast<State*>(w->control.get()); state != nullptr) {
+        if (const Answer answer = Handle(desktop, hwnd, *w, *state, message)) return *answer;
+    }
+    return desktop.default_proc(hwnd, message);
 }
 
 // Text in the control's colour: grey while the control (or an ancestor) is disabled.

@@ -55,6 +55,7 @@ std::size_t line_end(const Text& text, std::size_t i) {
 
 class Edit final : public Control {
   public:
+    explicit Edit(const Window& w) : password(w.style & ES_PASSWORD ? kPasswordChar : 0) {}
     std::size_t anchor = 0;  // where the selection started
     std::size_t caret = 0;   // where it ends, and the caret is
     std::size_t limit = kDefaultLimit;
@@ -260,8 +261,6 @@ void set_selection(Edit& e, const Text& text, long long start, long long end) {
     e.caret = clamp(end);
 }
 
-}  // namespace
-
 void Edit::paint(Desktop& desktop, const Window& w, Canvas& canvas, const Rect& client) const {
     const bool grey = has(w, ES_READONLY) || !desktop.enabled(w);
     canvas.fill(client, Desktop::sys_colour(grey ? COLOR_BTNFACE : COLOR_WINDOW));
@@ -291,22 +290,13 @@ void Edit::paint(Desktop& desktop, const Window& w, Canvas& canvas, const Rect& 
     }
 }
 
-long long edit_proc(Desktop& d, Hwnd hwnd, const Message& m) {
-    Window* w = d.find(hwnd);
-    if (w == nullptr) return 0;
-    if (m.msg == WM_NCCREATE) {
-        auto e = std::make_unique<Edit>();
-        if (has(*w, ES_PASSWORD)) e->password = kPasswordChar;
-        w->control = std::move(e);
-        return 1;
-    }
-    Edit* e = edit_of(d, hwnd);
-    if (e == nullptr) return d.default_proc(hwnd, m);
+Answer handle(Desktop& d, Hwnd hwnd, Window& window, Edit& state, const Message& m) {
+    Window* w = &window;
+    Edit* e = &state;
     switch (m.msg) {
         case WM_SETTEXT: {
             d.default_proc(hwnd, m);
             e->anchor = e->caret = 0;
-            d.invalidate(hwnd);
             // "The EN_CHANGE notification is not sent when the ES_MULTILINE
             // style is used and the text is sent through WM_SETTEXT."
             if (!has(*w, ES_MULTILINE)) d.notify_parent(hwnd, EN_CHANGE);
@@ -379,9 +369,12 @@ long long edit_proc(Desktop& d, Hwnd hwnd, const Message& m) {
             d.invalidate(hwnd);
             d.notify_parent(hwnd, EN_KILLFOCUS);
             return 0;
-        case WM_ERASEBKGND: return 1;  // it paints its own background
-        default: return d.default_proc(hwnd, m);
+        default: return std::nullopt;
     }
 }
+
+}  // namespace
+
+long long edit_proc(Desktop& d, Hwnd hwnd, const Message& m) { return control_proc<Edit, handle>(d, hwnd, m); }
 
 }  // namespace simdesk::controls

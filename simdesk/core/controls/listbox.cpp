@@ -18,6 +18,7 @@ constexpr long long kMargin = 2;
 
 class ListBox final : public Control {
   public:
+    explicit ListBox(const Window&) {}
     std::vector<Text> items;
     long long selected = -1;
     long long top = 0;  // the first item shown
@@ -110,8 +111,6 @@ long long key_down(Desktop& d, Hwnd hwnd, ListBox& list, unsigned vk) {
     return 0;
 }
 
-}  // namespace
-
 void ListBox::paint(Desktop& desktop, const Window& w, Canvas& canvas, const Rect& client) const {
     canvas.fill(client, Desktop::sys_colour(COLOR_WINDOW));
     const Colour ink = text_colour(desktop, w);
@@ -125,15 +124,9 @@ void ListBox::paint(Desktop& desktop, const Window& w, Canvas& canvas, const Rec
     }
 }
 
-long long listbox_proc(Desktop& d, Hwnd hwnd, const Message& m) {
-    Window* w = d.find(hwnd);
-    if (w == nullptr) return 0;
-    if (m.msg == WM_NCCREATE) {
-        w->control = std::make_unique<ListBox>();
-        return 1;
-    }
-    ListBox* list = list_of(d, hwnd);
-    if (list == nullptr) return d.default_proc(hwnd, m);
+Answer handle(Desktop& d, Hwnd hwnd, Window& window, ListBox& state, const Message& m) {
+    Window* w = &window;
+    ListBox* list = &state;
     const auto index = static_cast<long long>(as_int32(m.wparam));
     switch (m.msg) {
         case LB_ADDSTRING:
@@ -246,9 +239,12 @@ long long listbox_proc(Desktop& d, Hwnd hwnd, const Message& m) {
         }
         case WM_SETFOCUS: notify(d, hwnd, LBN_SETFOCUS); return 0;
         case WM_KILLFOCUS: notify(d, hwnd, LBN_KILLFOCUS); return 0;
-        case WM_ERASEBKGND: return 1;
-        default: return d.default_proc(hwnd, m);
+        default: return std::nullopt;
     }
 }
+
+}  // namespace
+
+long long listbox_proc(Desktop& d, Hwnd hwnd, const Message& m) { return control_proc<ListBox, handle>(d, hwnd, m); }
 
 }  // namespace simdesk::controls

@@ -12,10 +12,9 @@ namespace {
 
 class Static final : public Control {
   public:
+    explicit Static(const Window&) {}
     void paint(Desktop& desktop, const Window& w, Canvas& canvas, const Rect& client) const override;
 };
-
-}  // namespace
 
 void Static::paint(Desktop& desktop, const Window& w, Canvas& canvas, const Rect& client) const {
     const long long kind = w.style & SS_TYPEMASK;
@@ -40,23 +39,20 @@ void Static::paint(Desktop& desktop, const Window& w, Canvas& canvas, const Rect
     }
 }
 
-long long static_proc(Desktop& d, Hwnd hwnd, const Message& m) {
-    Window* w = d.find(hwnd);
-    if (w == nullptr) return 0;
+Answer handle(Desktop& d, Hwnd hwnd, Window& w, Static&, const Message& m) {
     switch (m.msg) {
-        case WM_NCCREATE: w->control = std::make_unique<Static>(); return 1;
         case WM_LBUTTONDOWN:
-            if (w->style & SS_NOTIFY) d.notify_parent(hwnd, STN_CLICKED);
+            if (w.style & SS_NOTIFY) d.notify_parent(hwnd, STN_CLICKED);
             return 0;
         case WM_LBUTTONDBLCLK:
-            if (w->style & SS_NOTIFY) d.notify_parent(hwnd, STN_DBLCLK);
+            if (w.style & SS_NOTIFY) d.notify_parent(hwnd, STN_DBLCLK);
             return 0;
-        case WM_SETTEXT:
-            d.invalidate(hwnd);
-            return d.default_proc(hwnd, m);
-        case WM_ERASEBKGND: return 1;
-        default: return d.default_proc(hwnd, m);
+        default: return std::nullopt;
     }
 }
+
+}  // namespace
+
+long long static_proc(Desktop& d, Hwnd hwnd, const Message& m) { return control_proc<Static, handle>(d, hwnd, m); }
 
 }  // namespace simdesk::controls

@@ -33,7 +33,6 @@ py::Ref RegisterClass(PyObject* const* a, Py_ssize_t n) {
     cls.style = static_cast<unsigned>(wc.attr("style").as_long());
     cls.background = wc.attr("hbrBackground").as_long();
     cls.instance = wc.attr("hInstance").as_long();
-    if (!cls.procedure.program) cls.procedure.native = [](Desktop& d, Hwnd h, const Message& m) { return d.default_proc(h, m); };
     return py::integer(win32_call("RegisterClass", [&] { return desktop().register_class(std::move(cls)); }));
 }
 

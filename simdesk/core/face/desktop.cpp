@@ -30,7 +30,7 @@ py::Ref GetModuleHandle(PyObject* const* a, Py_ssize_t n) {
     Args args("GetModuleHandle", a, n, 0, 1);
     if (args.given(0)) {
         static_cast<void>(args.wide(0));
-        raise_win_error(126u, "GetModuleHandle");
+        py::raise(PyExc_NotImplementedError, "the simulated desktop has the program's own module only (None)");
     }
     return py::integer(kImageBase);
 }

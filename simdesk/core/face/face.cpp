@@ -42,7 +42,6 @@ py::Ref flag(bool value) { return py::integer(value ? 1 : 0); }
         {2, "The system cannot find the file specified."},
         {5, "Access is denied."},
         {87, "The parameter is incorrect."},
-        {126, "The specified module could not be found."},
         {1400, "Invalid window handle."},
         {1406, "Cannot create a top-level child window."},
         {1407, "Cannot find window class."},
@@ -120,6 +119,7 @@ long long PythonProc::call(Hwnd hwnd, const Message& message) {
     return result.is_none() ? 0 : result.as_long();
 }
 
+// None: DefWindowProc.
 Procedure procedure_of(py::Borrowed proc, const char* what) {
     if (proc.is_none()) return {};
     if (!PyCallable_Check(proc) && !PyDict_Check(proc)) {

@@ -160,6 +160,23 @@ py::Ref utf16_string(const std::u16string& units, const char* errors = "surrogat
 // The UTF-16 code units of a str.
 Text utf16_of(py::Borrowed text);
 
+// Text lent to a window, NUL-terminated and read-only, for the length of a
+// sent message: its procedure may read it through the pointer it gets.
+class LentText {
+  public:
+    explicit LentText(Text text) : text_(std::move(text)) {
+        text_.push_back(u'\0');
+        desktop().memory().lend(reinterpret_cast<std::uintptr_t>(text_.data()), text_.size() * 2, false);
+    }
+    ~LentText() { desktop().memory().take_back(reinterpret_cast<std::uintptr_t>(text_.data())); }
+    LentText(const LentText&) = delete;
+    LentText& operator=(const LentText&) = delete;
+    long long address() const { return static_cast<long long>(reinterpret_cast<std::uintptr_t>(text_.data())); }
+
+  private:
+    Text text_;
+};
+
 // --- the program's objects the desktop holds -----------------------------------
 
 // Python objects the desktop let go of, released once a builtin returns: the

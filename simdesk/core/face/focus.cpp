@@ -57,8 +57,7 @@ py::Ref SetFocus(PyObject* const* a, Py_ssize_t n) {
     const Hwnd hwnd = args.hwnd(0);
     if (hwnd != 0 && desktop().find(hwnd) == nullptr) raise_invalid_handle("SetFocus");
     const Hwnd previous = own(desktop().focus());
-    if (desktop().set_focus(hwnd, current_thread()) == 0 && hwnd != 0) return py::integer(0);
-    return py::integer(previous);
+    return py::integer(desktop().set_focus(hwnd, current_thread()) ? previous : 0);
 }
 
 py::Ref GetFocus(PyObject* const* a, Py_ssize_t n) {

@@ -1,7 +1,6 @@
 // Messages: window procedures, sending, posting and pumping.
 #include "face.hpp"
 
-#include <cstring>
 #include <optional>
 
 namespace simdesk::face {
@@ -22,10 +21,8 @@ class MessageParam {
         }
         py::Borrowed object = args[i];
         if (PyUnicode_Check(object)) {
-            py::Ref bytes = py::Ref::steal(PyUnicode_AsEncodedString(object, "utf-16-le", "surrogatepass"));
-            text_.resize(static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get())) / 2 + 1);
-            std::memcpy(text_.data(), PyBytes_AS_STRING(bytes.get()), text_.size() * 2 - 2);
-            lend(text_.data(), text_.size() * 2, false);
+            text_.emplace(utf16_of(object));
+            value_ = text_->address();
             return;
         }
         if (PyObject_GetBuffer(object, &view_, PyBUF_WRITABLE) == 0) {
@@ -37,30 +34,30 @@ class MessageParam {
                          Py_TYPE(object.ptr())->tp_name);
             throw py::Error{};
         }
-        viewing_ = true;
     }
     ~MessageParam() {
-        if (lent_) desktop().memory().take_back(static_cast<std::uintptr_t>(value_));
-        if (viewing_) PyBuffer_Release(&view_);
+        if (viewing_) {
+            desktop().memory().take_back(static_cast<std::uintptr_t>(value_));
+            PyBuffer_Release(&view_);
+        }
     }
     MessageParam(const MessageParam&) = delete;
     MessageParam& operator=(const MessageParam&) = delete;
 
     long long value() const { return value_; }
-    bool is_pointer() const { return lent_; }
+    bool is_pointer() const { return viewing_ || text_.has_value(); }
 
   private:
     void lend(const void* data, std::size_t bytes, bool writable) {
         value_ = static_cast<long long>(reinterpret_cast<std::uintptr_t>(data));
         desktop().memory().lend(reinterpret_cast<std::uintptr_t>(data), bytes, writable);
-        lent_ = true;
+        viewing_ = true;
     }
 
     long long value_ = 0;
-    std::u16string text_;
+    std::optional<LentText> text_;
     Py_buffer view_{};
     bool viewing_ = false;
-    bool lent_ = false;
 };
 
 // A message handled while the caller waits: its text or buffer parameters
@@ -152,8 +149,6 @@ py::Ref set_wndproc(PyObject* const* a, Py_ssize_t n) {
     const Hwnd hwnd = args.hwnd(0);
     Procedure procedure = procedure_of(args[1], "wndproc");
     Window& w = known(hwnd);
-    // Without a procedure of its own, a window answers as DefWindowProc.
-    if (!procedure.program) procedure.native = [](Desktop& d, Hwnd h, const Message& m) { return d.default_proc(h, m); };
     w.procedure = std::move(procedure);
     return py::none();
 }

@@ -208,16 +208,9 @@ py::Ref GetWindowTextLength(PyObject* const* a, Py_ssize_t n) {
 py::Ref SetWindowText(PyObject* const* a, Py_ssize_t n) {
     Args args("SetWindowText", a, n, 2, 2);
     const Hwnd hwnd = args.hwnd(0);
-    Text text = args.wide(1);
+    const LentText text(args.wide(1));
     existing(hwnd, "SetWindowText");
-    text.push_back(u'\0');
-    const auto address = reinterpret_cast<std::uintptr_t>(text.data());
-    desktop().memory().lend(address, text.size() * 2, false);
-    struct Lent {
-        std::uintptr_t address;
-        ~Lent() { desktop().memory().take_back(address); }
-    } lent{address};
-    desktop().send(hwnd, {win32::WM_SETTEXT, 0, static_cast<long long>(address)});
+    desktop().send(hwnd, {win32::WM_SETTEXT, 0, text.address()});
     return py::none();
 }
 
@@ -373,7 +366,7 @@ py::Ref create_window(PyObject* const* a, Py_ssize_t n) {
     Window& w = known(hwnd);
     w.thread_id = thread;
     w.process_id = process;
-    if (procedure.program) w.procedure = std::move(procedure);
+    w.procedure = std::move(procedure);
     return py::integer(hwnd);
 }
 
