@@ -275,7 +275,23 @@ class Borrowed : public Api<Borrowed> {
 
 inline Ref none() { return Ref::borrow(Py_None); }
 inline Ref boolean(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
-inline Ref integer(long long value) { return Ref::steal(PyLong_FromLongLong(value)); }
+// The interpreter's small ints, from -5 to 256, which every `0` or `1` of
+// Python code is: made once by the interpreter for the whole process and
+// never freed, so they are fetched once and kept here.
+namespace detail {
+constexpr long long first_small_int = -5, last_small_int = 256;
+inline std::array<PyObject*, last_small_int - first_small_int + 1> small_ints{};
+}  // namespace detail
+
+inline Ref integer(long long value) {
+    using namespace detail;
+    if (value >= first_small_int && value <= last_small_int) {
+        PyObject*& small = small_ints[static_cast<size_t>(value - first_small_int)];
+        if (small == nullptr) small = check(PyLong_FromLongLong(value));
+        return Ref::borrow(small);
+    }
+    return Ref::steal(PyLong_FromLongLong(value));
+}
 inline Ref floating(double value) { return Ref::steal(PyFloat_FromDouble(value)); }
 inline Ref string(std::string_view text) {
     return Ref::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
@@ -418,7 +434,7 @@ inline Ref invoke(PyObject* callable, PyObject* const* leading, size_t leading_c
     if (leading_count + args.size() > max_args) raise(PyExc_SystemError, "calls take at most 16 arguments");
     // values[0] is free for the callee: a bound method puts its self there
     // instead of copying the arguments (PY_VECTORCALL_ARGUMENTS_OFFSET).
-    PyObject* values[1 + max_args] = {};
+    PyObject* values[1 + max_args];
     size_t count = 0, keywords = 0;
     PyObject** next = values + 1;
     // Positional arguments first, then keywords, each group in written order.
@@ -442,7 +458,11 @@ inline Ref invoke(PyObject* callable, PyObject* const* leading, size_t leading_c
             }
     }
     size_t positional = (count - keywords) | PY_VECTORCALL_ARGUMENTS_OFFSET;
-    return Ref::steal(PyObject_Vectorcall(callable, next, positional, kwnames.get()));
+    // Straight to the callee's vectorcall where it has one, as the
+    // interpreter's own calls go; the rest through the tp_call protocol.
+    vectorcallfunc vectorcall = PyVectorcall_Function(callable);
+    return Ref::steal(vectorcall ? vectorcall(callable, next, positional, kwnames.get())
+                                 : PyObject_Vectorcall(callable, next, positional, kwnames.get()));
 }
 
 // A method of an object, looked up as the interpreter looks up a method it is
