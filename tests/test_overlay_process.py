@@ -123,6 +123,8 @@ SCENARIOS = {
 
 @pytest.mark.parametrize("scenario", SCENARIOS)
 def test_the_process_ends_cleanly(scenario):
+    if "forked" in scenario and not hasattr(os, "fork"):
+        pytest.skip("fork exists only off Windows")
     code = textwrap.dedent(PRELUDE) + textwrap.dedent(SCENARIOS[scenario]) + "\nprint('done')\n"
     result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
     assert (result.returncode, result.stdout, "Tcl_AsyncDelete" in result.stderr) == (0, "done\n", False), result.stderr

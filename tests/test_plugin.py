@@ -76,6 +76,7 @@ def test_plugin_is_registered_through_the_entry_point(tmp_path, disabled):
         assert "1 passed" in result.stdout, result.stdout + result.stderr
 
 
+@needs_simdesk
 def test_a_test_that_ends_with_posted_messages_never_delivered_gets_a_warning_naming_them(tmp_path):
     (tmp_path / "test_posted.py").write_text(
         "import win32api, win32con\n"
@@ -103,6 +104,7 @@ def test_a_test_that_ends_with_posted_messages_never_delivered_gets_a_warning_na
     ) in summary
 
 
+@needs_simdesk
 def test_each_xdist_worker_has_its_own_desktop(tmp_path):
     for name, source in examples():
         (tmp_path / name).write_text(source, encoding="utf-8")
@@ -128,6 +130,7 @@ def test_each_xdist_worker_has_its_own_desktop(tmp_path):
     assert sorted(path.name for path in tmp_path.glob("gw*")) == ["gw0", "gw1"]
 
 
+@needs_simdesk
 def test_the_fixture_type_is_the_scene_api_of_the_module():
     import inspect
 
