@@ -110,7 +110,10 @@ def test_a_real_click_over_the_overlay(start, below, click_through):
 def test_shapes_show_over_the_window_below_until_removed(start, below):
     overlay = start()
     point = below.client_point(50, 60)
-    painted(overlay)
+    for _ in range(50):  # the other process paints its window in its own time: wait on the GUI thread's round trips
+        painted(overlay)
+        if screen_pixel(point) == LEFT_COLOUR:
+            break
     assert screen_pixel(point) == LEFT_COLOUR  # the background is keyed out
     x, y = point
     shapes = [overlay.add_rect(x - 5, y - 5, x + 5, y + 5, fill="red", outline="red"),
