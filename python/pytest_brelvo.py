@@ -4,31 +4,86 @@ pytest loads it through the ``pytest11`` entry point of the brelvo
 distribution. It defines its fixture only where the simulated desktop
 (``simdesk``) is installed, that is on hosts without the Windows modules; on
 Windows it adds nothing, and tests run against the real desktop.
+
+The desktop is process-global, as the real one is: each pytest-xdist worker,
+a process of its own, has its own.
 """
 
+from __future__ import annotations
+
 import importlib.util
+import warnings
+from typing import TYPE_CHECKING, Iterator
 
 import pytest
 
-if importlib.util.find_spec("simdesk") is not None:
+if TYPE_CHECKING:
+    import simdesk
+
+
+class UndeliveredMessagesWarning(UserWarning):
+    """A test ended with posted messages that no simdesk.pump() delivered:
+    on Windows the application would have handled them."""
+
+
+def _message_name(msg: int) -> str:
+    import win32con
+
+    for name, value in vars(win32con).items():
+        if name.startswith("WM_") and name not in ("WM_USER", "WM_APP") and value == msg:
+            return name
+    for base in ("WM_APP", "WM_USER"):
+        if msg >= getattr(win32con, base):
+            return f"{base}+{msg - getattr(win32con, base)}"
+    return f"message {msg:#06x}"
+
+
+def warn_of_undelivered(desktop: simdesk.Desktop) -> None:
+    """The warning a test gets for the posted messages still queued at its end."""
+    posted = [(hwnd, msg, wparam, lparam) for hwnd, msg, wparam, lparam, was_posted in desktop.queued() if was_posted]
+    if posted:
+        names = "; ".join(
+            f"{_message_name(msg)} to window {hwnd:#x} (wParam {wparam}, lParam {lparam})"
+            for hwnd, msg, wparam, lparam in posted
+        )
+        warnings.warn(
+            f"{len(posted)} posted message(s) never delivered (desktop.pump() delivers them): {names}",
+            UndeliveredMessagesWarning,
+            stacklevel=2,
+        )
+
+
+def _simdesk_installed() -> bool:
+    # A folder named simdesk on the path (a checkout of brelvo, say) is only a
+    # namespace package, not the simulated desktop.
+    spec = importlib.util.find_spec("simdesk")
+    return spec is not None and spec.origin is not None
+
+
+if _simdesk_installed():
 
     @pytest.fixture
-    def desktop():
+    def desktop() -> Iterator[simdesk.Desktop]:
         """A fresh simulated desktop for the test: the ``simdesk`` scene API.
 
         Reset before and after the test: one 1920x1080 monitor, no windows, the
         cursor at (0, 0), nothing queued. Build the scene with
-        ``desktop.set_monitors(...)``, ``desktop.create_window(...)`` or the
+        ``desktop.set_monitors(...)``, ``desktop.create_window(...)``, the
         sample applications of ``desktop.apps`` (``ButtonPanel``,
-        ``ScrollList``); deliver queued input with ``desktop.pump()``; read it
-        back with ``desktop.window(hwnd)``, ``desktop.messages(hwnd)``,
-        ``desktop.z_order()`` and ``desktop.cursor()``.
+        ``ScrollList``, ``Editor``), or a fake of your application made as a
+        Windows program makes itself (``win32gui.RegisterClass``,
+        ``CreateWindowEx``, the standard controls); deliver queued input with
+        ``desktop.pump()``; read it back with ``desktop.window(hwnd)``,
+        ``desktop.messages(hwnd)``, ``desktop.element(hwnd)``,
+        ``desktop.z_order()`` and ``desktop.cursor()``. Annotate it as
+        ``simdesk.Desktop``. A test that ends with posted messages never
+        delivered gets an ``UndeliveredMessagesWarning`` naming them.
         """
         import simdesk
-        import simdesk.apps  # noqa: F401  (reached as desktop.apps)
 
         simdesk.reset()
         try:
             yield simdesk
+            warn_of_undelivered(simdesk)
         finally:
             simdesk.reset()

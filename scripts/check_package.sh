@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# What a user meets: `pip wheel .` and an sdist that builds a wheel on its own,
-# both with pip's isolated builds; a wheel built beside importable Windows
+# What a user meets: `pip wheel <checkout>`, which leaves the checkout as it
+# was, and an sdist that builds a wheel on its own, both with pip's isolated
+# builds; a wheel built beside importable Windows
 # modules, which must leave the simulated desktop out; the sdist's wheel
 # installed into a fresh venv, where brelvo imports, pytest lists the
-# `desktop` fixture, the README's example test passes and mypy finds the stubs.
+# `desktop` fixture, the README's example tests pass and mypy finds the stubs.
 source "$(dirname "$0")/setup.sh"
 python="$(find_python312)"
 out="$ROOT/build/package"
@@ -17,9 +18,18 @@ quiet() {
     return "$status"
 }
 
-echo "== wheel of the working tree (pip wheel .)"
+# Every file of the checkout with its size and time, but for git's own data,
+# the virtual environments the scripts make and this check's output.
+checkout_files() {
+    find "$ROOT" \( -path "$ROOT/.git" -o -path "$ROOT/.venv*" -o -path "$out" \) -prune -o -printf '%P %s %T@\n' | sort
+}
+echo "== wheel of the working tree (pip wheel <checkout>), which it leaves as it was"
+checkout_files > "$out/checkout-before.txt"
+quiet "$ROOT/.venv/bin/python" "${pip[@]}" wheel -q --no-deps -w "$out/tree" "$ROOT"
+checkout_files > "$out/checkout-after.txt"
+diff "$out/checkout-before.txt" "$out/checkout-after.txt" >&2 ||
+    { echo "error: building a wheel changed the checkout (above: < before, > after)" >&2; exit 1; }
 cd "$ROOT"
-quiet "$ROOT/.venv/bin/python" "${pip[@]}" wheel -q --no-deps -w "$out/tree" .
 echo "== sdist, and a wheel built from it alone"
 quiet "$ROOT/.venv/bin/python" -m build --sdist --outdir "$out/sdist" .
 sdist=("$out"/sdist/brelvo-*.tar.gz)
@@ -50,8 +60,8 @@ work="$out/user" && mkdir -p "$work" && cd "$work"
 "$venv_python" -m pytest -p no:cacheprovider --fixtures > fixtures.txt || [ $? -eq 5 ]
 grep -q '^desktop ' fixtures.txt || { cat fixtures.txt >&2; echo "error: pytest --fixtures does not list desktop" >&2; exit 1; }
 echo "   pytest --fixtures lists desktop"
-"$venv_python" "$ROOT/tests/readme_example.py" > test_readme_example.py
-"$venv_python" -m pytest -q -p no:cacheprovider test_readme_example.py
+mapfile -t examples < <("$venv_python" "$ROOT/tests/readme_example.py" .)
+"$venv_python" -m pytest -q -p no:cacheprovider "${examples[@]}"
 # mypy finds the stubs (a strict run fails on an untyped import otherwise),
 # and they reject a wrong call.
 printf 'import brelvo\n\nbrelvo.Win32(0x10).click(1, 2, button="left")\nrect: tuple[int, int, int, int] = brelvo._get_screen_rect(True)\n' > typed_ok.py

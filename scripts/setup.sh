@@ -48,8 +48,10 @@ ensure_venv() {
         echo "== creating $venv with $python"
         "$python" -m venv "$venv"
     fi
+    # pywin32's type stubs are what the simulated desktop's names are checked against.
     "$venv/bin/python" -m pip install -q --disable-pip-version-check \
-        pillow pytest hypothesis mypy build scikit-build-core cmake ninja 2>&1 | grep -v '^WARNING: Location' || true
+        pillow pytest hypothesis mypy build scikit-build-core cmake ninja \
+        types-pywin32==312.0.0.20261122 pytest-xdist==3.9.0 execnet==2.1.2 2>&1 | grep -v '^WARNING: Location' || true
     echo "== building brelvo into $venv"
     "$venv/bin/python" -m pip install -q --disable-pip-version-check --no-build-isolation \
         --force-reinstall --no-deps -C cmake.define.BRELVO_PROBE=ON "$@" "$ROOT" 2>&1 | grep -v '^WARNING: Location' || true

@@ -2,6 +2,7 @@
 # Sets everything up on a fresh machine, then runs the whole suite twice: on
 # an AddressSanitizer + UndefinedBehaviorSanitizer build, then on the
 # release build. Any sanitizer report aborts its run and fails the command.
+# Between the two, the checks and the Windows run under Wine.
 source "$(dirname "$0")/setup.sh"
 
 start_xvfb
@@ -21,6 +22,9 @@ echo "== test suite, sanitizer build"
 )
 
 ensure_venv "$ROOT/.venv" -C build-dir="$ROOT/build/release"
-[ "$#" -gt 0 ] || bash "$ROOT/scripts/checks.sh"  # not when arguments narrow the run to some tests
+if [ "$#" -eq 0 ]; then  # not when arguments narrow the run to some tests
+    bash "$ROOT/scripts/checks.sh"
+    bash "$ROOT/scripts/test_windows.sh"
+fi
 echo "== test suite, release build"
 cd "$ROOT" && "$ROOT/.venv/bin/python" -m pytest -q -p no:cacheprovider "$@"

@@ -6,11 +6,53 @@ tests, which run against the simulated desktop.
 """
 
 import ctypes
+import pathlib
+import sys
 import types
 
 import pytest
 
 import brelvo
+from platforms import NO_SIMDESK, SIMDESK, WINDOWS
+
+# Folders of tests that cannot run on this host, with the reason.
+SKIPPED_FOLDERS = {
+    "sim": None if SIMDESK else "the simulated desktop's own tests: " + NO_SIMDESK,
+    "windows": None if WINDOWS else "drive real windows: run on Windows (scripts/test_windows.sh runs them under Wine)",
+}
+
+
+def pytest_ignore_collect(collection_path):
+    here = pathlib.Path(__file__).parent
+    folder = collection_path.relative_to(here).parts[:1] if collection_path.is_relative_to(here) else ()
+    return True if folder and SKIPPED_FOLDERS.get(folder[0]) else None  # None: pytest decides as usual
+
+
+def pytest_report_header():
+    return [f"tests/{folder}/ skipped: {reason}" for folder, reason in SKIPPED_FOLDERS.items() if reason]
+
+
+# Where the simulated desktop is not installed (on Windows), scene tests skip.
+# Modules that hold call-sequence tests too import it at the top: there a
+# stand-in takes its place, and a test that uses it is skipped.
+class _NoSimdesk(types.ModuleType):
+    def __getattr__(self, name):
+        if name.startswith("__"):
+            raise AttributeError(name)
+        return _NoSimdesk(f"{self.__name__}.{name}")
+
+    def __call__(self, *args, **kwargs):
+        pytest.skip(NO_SIMDESK)
+
+
+if not SIMDESK:
+    sys.modules["simdesk"] = _NoSimdesk("simdesk")
+    sys.modules["simdesk.apps"] = sys.modules["simdesk"].apps
+
+    @pytest.fixture
+    def desktop():
+        pytest.skip(NO_SIMDESK)
+
 
 # The SDK values of the win32con names brelvo reads, independent of any host module.
 WIN32CON = types.SimpleNamespace(

@@ -73,8 +73,10 @@ class FakeUser32:
         self.fake.record("SetProcessDPIAware")
 
     def GetParent(self, hwnd):
+        # Tk makes a root's frame window when it first maps the root, at idle
+        # time: until then its own window has no parent.
         self.fake.record("GetParent", (hwnd,))
-        return 0x7070
+        return 0x7070 if self.fake.roots[-1].mapped else 0  # the root just made, on this GUI thread
 
     def GetWindowLongW(self, hwnd, index):
         self.fake.record("GetWindowLongW", (hwnd, index))
@@ -92,6 +94,7 @@ class FakeRoot:
         self.next_timer = 0
         self.destroyed = False
         self.errors = []
+        self.mapped = False  # Tk maps a root at its first idle time
         self.on_main_loop_end = None  # called on the GUI thread as the loop ends
 
     def __repr__(self):
@@ -112,6 +115,10 @@ class FakeRoot:
     def bind(self, sequence, handler):
         self.fake.record("bind", (sequence, handler))
         self.escape = handler
+
+    def update_idletasks(self):
+        self.fake.record("update_idletasks")
+        self.mapped = True
 
     def winfo_id(self):
         self.fake.record("winfo_id")
@@ -136,6 +143,7 @@ class FakeRoot:
 
     def mainloop(self):
         self.fake.record("mainloop")
+        self.mapped = True
         while not self.destroyed:
             due = [(at, timer) for timer, (at, _) in self.timers.items() if at <= time.monotonic()]
             if not due:

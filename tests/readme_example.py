@@ -1,25 +1,29 @@
-"""The README's example test of a user's automation script, as its own file.
+"""The README's example tests of a user's automation script, as files.
 
-Run as a script, prints the example, so it can be written to a file and run by
-pytest anywhere brelvo is installed.
+Run as a script with a directory, writes each example there under its own
+file name, so pytest can run them anywhere brelvo is installed.
 """
 
 import pathlib
 import re
+import sys
 
 README = pathlib.Path(__file__).resolve().parent.parent / "README.md"
 
-# The example is the README's python block that starts with its file name.
+# An example is a python block of the README that starts with its file name.
 _BLOCK = re.compile(r"```python\n(# (test_\w+\.py)\b.*?)```", re.DOTALL)
 
 
-def example():
-    """(file name, source) of the README's example test."""
-    match = _BLOCK.search(README.read_text(encoding="utf-8"))
-    if match is None:
+def examples():
+    """[(file name, source), ...] of the README's example tests."""
+    found = [(match.group(2), match.group(1)) for match in _BLOCK.finditer(README.read_text(encoding="utf-8"))]
+    if not found:
         raise LookupError(f"no example test in {README}")
-    return match.group(2), match.group(1)
+    return found
 
 
 if __name__ == "__main__":
-    print(example()[1], end="")
+    directory = pathlib.Path(sys.argv[1])
+    for name, source in examples():
+        (directory / name).write_text(source, encoding="utf-8")
+        print(name)

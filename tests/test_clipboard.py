@@ -52,6 +52,7 @@ def clipboard(platform):
     ("\n", "\n", 2),
     ("\U0001F600", "\U0001F600", 3),
     ("é世\U00010000", "é世\U00010000", 5),
+    ("\uFFFF\U0001F600", "\uFFFF\U0001F600", 4),  # the last one-unit character, then the first two-unit one
     # The copy stops at the NUL and fills the rest of the block with NULs.
     ("a\0b", "a", 4),
     # A lone surrogate is a code unit like any other.
@@ -142,6 +143,7 @@ def test_no_reference_is_leaked_on_success_or_failure(clipboard):
 
 @pytest.mark.parametrize("text, expected", [
     ("Hello, 世界 😀", "Hello, 世界 😀"), ("", ""), ("\n", "\n"), ("a\0b", "a"), ("\ud83d", "\ud83d"),
+    ("\uFFFF\U0001F600", "\uFFFF\U0001F600"),
 ])
 def test_the_clipboard_holds_the_text_in_one_block_of_its_own(desktop, text, expected):
     assert brelvo.SetClipboardText("replaced") is True

@@ -384,3 +384,37 @@ def test_a_combination_that_fails_on_a_closed_window_leaves_no_key_down(editor):
     with pytest.raises(pywintypes.error):
         window.send_keys_shortcut("{CTRL}{SHIFT}{V}")
     assert simdesk.keys_down() == frozenset()
+
+
+# --- many held keys ----------------------------------------------------------------
+
+HELD_KEYS = """
+import sys, threading, types
+import brelvo
+events = []
+brelvo.win32api = types.SimpleNamespace(keybd_event=lambda *event: events.append(event))
+brelvo.time = types.SimpleNamespace(sleep=lambda seconds: None)
+count, stack = int(sys.argv[1]), int(sys.argv[2])
+
+def press():
+    brelvo.Win32(1).send_keys_shortcut("{CTRL}" * count)
+
+if stack:  # a thread of this size; else the main thread
+    threading.stack_size(stack)
+    thread = threading.Thread(target=press)
+    thread.start()
+    thread.join()
+else:
+    press()
+assert events == [(17, 0, 0, 0)] * count + [(17, 0, 2, 0)] * count, len(events)
+print("released", count)
+"""
+
+
+@pytest.mark.parametrize("count, stack", [(200_000, 0), (40_000, 1 << 20)])
+def test_any_number_of_held_keys_is_released_without_exhausting_the_stack(count, stack):
+    """1 MiB is the stack of a Windows main thread."""
+    import subprocess
+    result = subprocess.run([sys.executable, "-c", HELD_KEYS, str(count), str(stack)],
+                            capture_output=True, text=True, timeout=300)
+    assert (result.returncode, result.stdout) == (0, f"released {count}\n"), result.stderr[-2000:]

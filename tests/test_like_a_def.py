@@ -95,31 +95,49 @@ def test_a_function_or_module_cleared_by_the_collector_is_safe_to_touch():
                          "the module was cleared by the garbage collector"]
 
 
-def test_recursion_through_the_modules_own_functions_raises_recursion_error():
-    lines = run_child("""
-        import sys, brelvo
+# The main thread's own stack (2 MB on Windows, 8 MiB on Linux), a thread of
+# 1 MiB, the size Windows gives a thread Python starts, and a smaller one: the
+# module's frames can run out of stack before the interpreter's count runs out
+# of levels.
+@pytest.mark.parametrize("stack_size", [None, 1 << 20, 1 << 18], ids=["main thread", "1 MiB thread", "256 KiB thread"])
+def test_recursion_through_the_modules_own_functions_raises_recursion_error(stack_size):
+    lines = run_child(f"""
+        import sys, threading, brelvo
 
-        def CheckElementPosition(win, ele, bias=0): return {}
+        def CheckElementPosition(win, ele, bias=0): return {{}}
         def IsElementInWindow(win, ele, bias=0):
             return CheckElementPosition(win, ele, bias)["ele_vertically_inside_win"]
+        def through_python(win, ele, bias=0):  # a def between two calls of the module
+            return brelvo.IsElementInWindow(win, ele, bias)
 
-        for module in (brelvo, sys.modules[__name__]):
-            real = module.CheckElementPosition
-            module.CheckElementPosition = module.IsElementInWindow
-            try:
-                module.IsElementInWindow(None, None)
-            except RecursionError:
-                print("RecursionError")
-            module.CheckElementPosition = real
+        def recurse():
+            this = sys.modules[__name__]
+            for module, inner in ((brelvo, brelvo.IsElementInWindow), (this, IsElementInWindow),
+                                  (brelvo, through_python)):
+                real = module.CheckElementPosition
+                module.CheckElementPosition = inner
+                try:
+                    module.IsElementInWindow(None, None)
+                except RecursionError:
+                    print("RecursionError")
+                module.CheckElementPosition = real
 
-        # Every call leaves the limit as it found it.
-        class Rect: top = left = 0; bottom = right = 10
-        class Element: BoundingRectangle = Rect()
-        for _ in range(5000):
-            brelvo.IsElementInWindow(Element(), Element())
-        print("ok")
+            # Every call leaves the limit as it found it.
+            class Rect: top = left = 0; bottom = right = 10
+            class Element: BoundingRectangle = Rect()
+            for _ in range(5000):
+                brelvo.IsElementInWindow(Element(), Element())
+            print("ok")
+
+        if {stack_size!r} is None:
+            recurse()
+        else:
+            threading.stack_size({stack_size!r})
+            thread = threading.Thread(target=recurse)
+            thread.start()
+            thread.join()
     """)
-    assert lines == ["RecursionError", "RecursionError", "ok"]
+    assert lines == ["RecursionError", "RecursionError", "RecursionError", "ok"]
 
 
 def test_the_signature_shows_defaults_and_annotations_changed_in_place(monkeypatch):

@@ -10,11 +10,12 @@ import re
 import threading
 import tkinter
 import types
+import weakref
 
 import pytest
 
 import brelvo
-from faketk import fake, no_hang, settle  # noqa: F401  (fixtures)
+from faketk import end_gui_threads, fake, no_hang, settle  # noqa: F401  (fixtures)
 
 NOT_STARTED = re.escape("Overlay not started. Call start() first.")
 
@@ -130,7 +131,7 @@ def test_start_builds_the_window_in_order_on_the_gui_thread(fake):
     assert overlay.start() is overlay  # running: no second thread
     settle(overlay)
     root = fake.roots[0]
-    assert fake.calls()[:15] == [
+    assert fake.calls()[:16] == [
         ("Tk",),
         ("overrideredirect", True),
         ("attributes", "-topmost", True),
@@ -140,6 +141,7 @@ def test_start_builds_the_window_in_order_on_the_gui_thread(fake):
         ("Canvas", root, {"width": 1440, "height": 600, "highlightthickness": 0, "bg": "white"}),
         ("pack", {"fill": "both", "expand": True}),
         ("bind", "<Escape>", "<lambda>"),
+        ("update_idletasks",),
         ("winfo_id",),
         ("GetParent", 0x5A5A),
         ("GetWindowLongW", 0x7070, -20),
@@ -195,7 +197,24 @@ def test_escape_closes_the_overlay(fake):
 
 # --- failures of the GUI thread's start --------------------------------------------
 
-@pytest.mark.parametrize("failing, made_root", [("Tk", False), ("geometry", True), ("GetParent", True)])
+def test_a_gui_thread_that_cannot_start_leaves_the_overlay_stopped(fake, monkeypatch):
+    error = RuntimeError("can't start new thread")
+
+    def refuse(thread):
+        raise error
+
+    overlay = brelvo.Overlay()
+    with monkeypatch.context() as patch, pytest.raises(RuntimeError) as raised:
+        patch.setattr(threading.Thread, "start", refuse)
+        overlay.start()
+    assert raised.value is error and overlay._running is False and fake.roots == []
+    assert overlay.start() is overlay and overlay._canvas is not None and len(fake.roots) == 1
+
+
+
+# Arming the pump is part of the start: a period Tk refuses fails it too.
+@pytest.mark.parametrize("failing, made_root", [("Tk", False), ("geometry", True), ("GetParent", True),
+                                                ("after", True)])
 def test_a_failed_build_stops_the_overlay_and_start_raises(fake, failing, made_root):
     error = tkinter.TclError("no display")
     fake.fail[failing] = error
@@ -206,6 +225,7 @@ def test_a_failed_build_stops_the_overlay_and_start_raises(fake, failing, made_r
     overlay._thread.join(5)
     assert not overlay._thread.is_alive() and overlay._running is False and overlay._canvas is None
     assert [root.destroyed for root in fake.roots] == [True] * made_root
+    assert len(fake.calls("destroy")) == made_root
     del fake.fail[failing]
     assert overlay.start() is overlay and overlay._canvas is not None  # a later start tries again
 
@@ -246,7 +266,8 @@ def test_call_runs_items_in_order_on_the_gui_thread(fake):
 def test_an_item_put_by_an_item_runs_in_the_same_pass(fake):
     overlay = brelvo.Overlay().start()
     seen = []
-    overlay._call(lambda: (seen.append(len(fake.calls("after"))), overlay._q.put(lambda: seen.append(len(fake.calls("after"))))))
+    overlay._call(lambda: (seen.append(len(fake.calls("after"))), overlay._q.put(lambda: seen.append(len(fake.calls("after"))))),
+                  need_result=True)  # the inner item is queued before the settling one
     settle(overlay)
     assert len(seen) == 2 and seen[0] == seen[1]
 
@@ -277,7 +298,7 @@ def test_the_pump_reports_a_failing_item_and_runs_the_rest(fake):
         overlay._q.put(lambda: 1 / 0)
         overlay._q.put(lambda: seen.append("after the error"))
 
-    overlay._call(burst)
+    overlay._call(burst, need_result=True)  # the burst is queued before the settling item
     settle(overlay)
     assert seen == ["after the error"]
     [error] = fake.roots[0].errors
@@ -346,20 +367,22 @@ def test_a_synchronous_call_left_behind_by_the_end_of_the_loop_fails(fake):
 
 
 def test_restarting_while_the_previous_run_closes(fake):
+    """The new run builds its window once the old one has let go of its own."""
     overlay = brelvo.Overlay().start()
     first = fake.roots[0]
-    release = threading.Event()
-    first.on_main_loop_end = release.wait  # the old run's clean-up waits
-    overlay.close()
-    while not first.destroyed:
-        pass
+    roots_at_the_end = []
+
+    def slow_clean_up():  # a buggy start would build the next window meanwhile
+        threading.Event().wait(0.3)
+        roots_at_the_end.append(len(fake.roots))
+
+    first.on_main_loop_end = slow_clean_up
     old_thread = overlay._thread
+    overlay.close()
     assert overlay.start() is overlay and overlay._thread is not old_thread
+    assert not old_thread.is_alive() and roots_at_the_end == [1]
     second = fake.roots[1]
-    release.set()
-    old_thread.join(5)
-    assert not old_thread.is_alive()
-    assert (overlay._running, overlay._root) == (True, second)
+    assert (overlay._running, overlay._root, first.destroyed) == (True, second, True)
     assert overlay._call(lambda: threading.current_thread() is overlay._thread, need_result=True)
     assert not second.destroyed
 
@@ -374,3 +397,95 @@ def test_a_shutdown_left_by_an_earlier_run_spares_the_new_window(fake):
     overlay.start()
     settle(overlay)
     assert overlay._q.empty() and not fake.roots[1].destroyed and overlay._running
+
+
+# --- each run's root is destroyed once, on its own thread --------------------------
+
+def close_from_the_gui_thread(overlay):
+    overlay._call(overlay.close)
+
+
+def escape(overlay):
+    overlay._call(lambda: overlay._root.escape(object()))
+
+
+def destroy_from_a_work_item(overlay):
+    overlay._call(lambda: overlay._root.destroy())
+
+
+def raise_from_the_main_loop(overlay):
+    def leave_the_loop():  # not an Exception: Tk's loop lets it through
+        raise SystemExit
+
+    overlay._call(lambda: overlay._root.after(0, leave_the_loop))
+
+
+def restart(overlay):
+    overlay.close()
+    overlay.start()
+    overlay.close()
+
+
+def restart_from_the_gui_thread(overlay):
+    overlay._call(lambda: (overlay.close(), overlay.start()), need_result=True)
+    overlay.close()
+
+
+@pytest.mark.filterwarnings("ignore::pytest.PytestUnhandledThreadExceptionWarning")  # the loop's own error
+@pytest.mark.parametrize("end", [
+    brelvo.Overlay.close, close_from_the_gui_thread, escape, destroy_from_a_work_item, raise_from_the_main_loop,
+    restart, restart_from_the_gui_thread,
+])
+def test_each_run_destroys_its_root_once_on_its_own_thread(fake, end):
+    overlay = brelvo.Overlay().start()
+    end(overlay)
+    end_gui_threads()
+    assert all(root.destroyed for root in fake.roots)
+    destroys = [entry[0] for entry in fake.log if entry[1] == "destroy"]
+    assert len(destroys) == len(fake.roots) and set(destroys) == {"OverlayTk"}
+    assert overlay._running is False and (overlay._root, overlay._canvas, overlay._hwnd) == (None, None, None)
+
+
+def test_a_restart_from_a_work_item_builds_and_waits_for_a_new_window(fake):
+    overlay = brelvo.Overlay().start()
+    first_thread = overlay._thread
+    seen = overlay._call(lambda: (overlay.close(), overlay.start(), overlay._canvas, overlay._thread)[2:],
+                         need_result=True)
+    first_thread.join(5)
+    assert seen == (overlay._canvas, overlay._thread) and seen[0] is not None and seen[1] is not first_thread
+    assert overlay._call(lambda: threading.current_thread() is overlay._thread, need_result=True)
+    assert [root.destroyed for root in fake.roots] == [True, False]
+
+
+def test_an_overlay_whose_gui_thread_is_gone_counts_as_stopped(fake):
+    """As in a forked child: the window is published, its thread no longer runs."""
+    overlay = brelvo.Overlay().start()
+    gone = threading.Thread(target=lambda: None)
+    gone.start()
+    gone.join(5)
+    live_thread, overlay._thread = overlay._thread, gone  # the live run now ends on its own
+    live_thread.join(5)
+    assert overlay._running and overlay._canvas is not None
+    brelvo._OverlaySingleton._instance_ref = weakref.ref(overlay)
+    try:
+        assert brelvo.get_overlay() is not overlay
+    finally:
+        brelvo._OverlaySingleton.close()
+    assert overlay.start() is overlay and overlay._thread is not gone and overlay._root is fake.roots[-1]
+
+
+# --- the process-wide overlay ------------------------------------------------------
+
+def test_closing_the_process_wide_overlay_clears_it_even_when_its_close_raises(fake):
+    error = ValueError("close failed")
+    overlay = brelvo.get_overlay()
+
+    def failing_close():
+        raise error
+
+    overlay.close = failing_close
+    with pytest.raises(ValueError) as raised:
+        brelvo._OverlaySingleton.close()
+    assert raised.value is error and brelvo._OverlaySingleton._instance_ref is None
+    del overlay.close
+    overlay.close()

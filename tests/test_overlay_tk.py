@@ -264,3 +264,14 @@ def test_a_marker_that_cannot_start_stops_the_click_before_any_input(screens, mo
     with pytest.raises(RuntimeError, match="Overlay failed to start"):
         brelvo.Win32(hwnd).click(50, 60, activate=True)
     assert screens.messages(hwnd) == []
+
+
+@pytest.mark.parametrize("period", ["abc", 2.5])
+def test_a_pump_period_tk_refuses_fails_the_start(screens, period):
+    message = f'^Overlay failed to start: TclError: bad argument "{period}"'
+    with pytest.raises(RuntimeError, match=message):
+        brelvo.Overlay(queue_poll_ms=period).start()
+    with pytest.raises(RuntimeError, match=message):
+        brelvo.get_overlay(queue_poll_ms=period)
+    assert brelvo._OverlaySingleton._instance_ref is None
+    end_gui_threads()

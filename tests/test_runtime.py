@@ -217,3 +217,85 @@ def test_nested_functions_keep_what_they_close_over():
     assert nested.__qualname__ == "make_nested.<locals>.nested"
     del nested
     assert sys.getrefcount(value) == 2
+
+
+# --- try/finally and the releases of what was acquired ------------------------------
+
+def chain(error):
+    """An exception and its __context__ chain, as (type, args) pairs."""
+    links = []
+    while error is not None:
+        links.append((type(error).__name__, error.args))
+        error = error.__context__
+    return links
+
+
+def error_chain(run):
+    try:
+        run()
+    except BaseException as error:  # noqa: B036
+        return chain(error)
+    return []
+
+
+def nested_finally(releases, body):
+    """The Python the releases stand for: one `finally` per release, the last registered innermost."""
+    def from_(k):
+        if k == len(releases):
+            return body()
+        try:
+            from_(k + 1)
+        finally:
+            releases[k]()
+    from_(0)
+
+
+def release(n, failing, log):
+    def run():
+        log.append(n)
+        if n in failing:
+            raise ValueError(n)
+    return run
+
+
+def failing_body():
+    raise KeyError("body")
+
+
+@pytest.mark.parametrize("failing", [(), (2,), (0,), (0, 2), (0, 1, 2)])
+@pytest.mark.parametrize("body", [lambda: None, failing_body])
+def test_releases_run_last_first_and_chain_their_errors_as_nested_finallys_do(failing, body):
+    import _brelvo_probe
+    expected_log, log = [], []
+    expected = error_chain(lambda: nested_finally([release(n, failing, expected_log) for n in range(3)], body))
+    got = error_chain(lambda: _brelvo_probe.with_cleanups([release(n, failing, log) for n in range(3)], body))
+    assert (got, log) == (expected, expected_log) and log == [2, 1, 0]
+
+
+@pytest.mark.parametrize("body", [lambda: None, failing_body])
+def test_a_cleanup_error_takes_the_bodys_as_context_at_the_end_of_its_own_chain(body):
+    import _brelvo_probe
+
+    def cleanup():
+        try:
+            raise OSError("inner")
+        except OSError:
+            raise ValueError("cleanup")
+
+    def control():
+        try:
+            body()
+        finally:
+            cleanup()
+
+    assert error_chain(lambda: _brelvo_probe.try_finally(body, cleanup)) == error_chain(control)
+
+
+def test_a_cpp_error_in_the_body_runs_each_cleanup_once_and_raises_memory_error():
+    import _brelvo_probe
+    log = []
+    with pytest.raises(MemoryError):
+        _brelvo_probe.with_cleanups([release(n, (), log) for n in range(3)], "bad_alloc")
+    with pytest.raises(MemoryError):
+        _brelvo_probe.try_finally("bad_alloc", lambda: log.append("cleanup"))
+    assert log == [2, 1, 0, "cleanup"]

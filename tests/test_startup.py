@@ -12,6 +12,7 @@ import PIL.Image
 import pytest
 
 import brelvo
+from platforms import WINDOWS
 
 # Module attributes in the order the import defines them (names still to come
 # with later subsystems are left out).
@@ -59,13 +60,27 @@ def run_python(code):
     return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True)
 
 
+# The windows of the process that runs it: the simulated desktop's, or those
+# Windows lists for the process.
+OWN_WINDOWS = """
+        import os, win32gui, win32process
+        def own_windows():
+            found = []
+            win32gui.EnumWindows(lambda hwnd, _: found.append(hwnd), None)
+            return [hwnd for hwnd in found if win32process.GetWindowThreadProcessId(hwnd)[1] == os.getpid()]
+""" if WINDOWS else """
+        import simdesk
+        own_windows = simdesk.z_order
+"""
+
+
 def test_import_starts_no_thread_and_opens_no_window():
-    result = run_python("""
-        import threading, simdesk
+    result = run_python(OWN_WINDOWS + """
+        import threading
         before = threading.active_count()
         import brelvo
         assert threading.active_count() == before
-        assert simdesk.z_order() == []
+        assert own_windows() == []
         print("ok")
     """)
     assert result.stdout.strip() == "ok", result.stderr
@@ -75,8 +90,9 @@ def test_import_starts_no_thread_and_opens_no_window():
     # A library module that cannot be imported ends the start-up at that step.
     ("sys.modules['win32gui'] = None", "ModuleNotFoundError", ["win32api", "PIL.Image"]),
     ("sys.modules['PIL.Image'] = None", "ModuleNotFoundError", ["tkinter"]),
-    # Windows modules that bring no ctypes.windll: the user32 step fails.
-    ("for name in ('win32gui', 'win32api', 'win32con', 'win32ui'): sys.modules[name] = types.ModuleType(name)",
+    # Windows modules that bring no ctypes.windll, on a host without one: the user32 step fails.
+    ("import ctypes; vars(ctypes).pop('windll', None); "
+     "sys.modules.update((name, types.ModuleType(name)) for name in ('win32gui', 'win32api', 'win32con', 'win32ui'))",
      "AttributeError", []),
 ])
 def test_failed_start_up_leaves_no_module_behind(prelude, error, later_imports):

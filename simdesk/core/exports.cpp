@@ -1,55 +1,33 @@
-// user32, kernel32 and C run-time functions for ctypes: simdesk.install()
-// makes ctypes.windll.user32 (and kernel32) a ctypes.PyDLL of this very
-// library, so they run with the GIL held, the desktop's one lock. Without argtypes ctypes passes plain
-// ints as C int, hence the signatures. Nothing may unwind into ctypes: each
-// catches everything and answers as the Windows call does on failure.
+// user32, kernel32 and C run-time functions for ctypes (see export.hpp).
+// Without argtypes ctypes passes plain ints as C int, hence the signatures.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "desktop.hpp"
-#include "runtime/py.hpp"
+#include "errors.hpp"
+#include "export.hpp"
+#include "text.hpp"
+#include "toolkit.hpp"
 #include "win32.hpp"
-
-#define SIMDESK_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
+using simdesk::exports::guarded;
+
 // A window the desktop does not know belongs to a real toolkit (the overlay's
-// own window under X). It is its own frame, and its extended style is kept
-// here so that what a program sets can be read back. Toolkit window ids are
-// reused, so a frame starts afresh when asked for, as a new window is first.
+// own window under X). Its frame is the window the toolkit wraps it in once
+// mapped (toolkit.hpp), and the frame's extended style is kept here so that
+// what a program sets can be read back. Toolkit window ids are reused, so a
+// frame starts afresh when asked for, as a new window is first.
 std::map<int, int>& foreign_exstyles() {
     static std::map<int, int> exstyles;
     return exstyles;
-}
-
-// The GIL is the desktop's lock. A call through ctypes.PyDLL holds it
-// already; one through a prototype of ctypes' own (CFUNCTYPE) has let it go.
-class Gil {
-  public:
-    Gil() : state_(PyGILState_Ensure()) {}
-    ~Gil() { PyGILState_Release(state_); }
-    Gil(const Gil&) = delete;
-    Gil& operator=(const Gil&) = delete;
-
-  private:
-    PyGILState_STATE state_;
-};
-
-// Runs an export's body with the GIL; a failure answers 0 (null), as Windows does.
-template <class Fn>
-auto guarded(Fn&& fn) noexcept -> decltype(fn()) {
-    Gil gil;
-    try {
-        return fn();
-    } catch (...) {
-        return {};
-    }
 }
 
 }  // namespace
@@ -69,12 +47,17 @@ SIMDESK_EXPORT int PostMessageW(int hwnd, unsigned msg, int wparam, int lparam) 
     return guarded([=] { return simdesk::desktop().post(hwnd, {msg, wparam, lparam}) ? 1 : 0; });
 }
 
-// Simulated windows are all top-level.
+// A child's parent, a pop-up's owner.
 SIMDESK_EXPORT int GetParent(int hwnd) {
     return guarded([=] {
-        if (hwnd == 0 || simdesk::desktop().find(hwnd) != nullptr) return 0;
-        foreign_exstyles()[hwnd] = 0;
-        return hwnd;
+        if (const simdesk::Window* w = simdesk::desktop().find(hwnd); w != nullptr) {
+            if (w->parent != 0) return static_cast<int>(w->parent);
+            return (w->style & simdesk::win32::WS_POPUP) ? static_cast<int>(w->owner) : 0;
+        }
+        if (hwnd == 0) return 0;
+        const int frame = simdesk::toolkit_frame(hwnd);
+        if (frame != 0) foreign_exstyles()[frame] = 0;
+        return frame;
     });
 }
 
@@ -101,6 +84,13 @@ SIMDESK_EXPORT int IsWindow(int hwnd) {
     return guarded([hwnd] { return simdesk::desktop().find(hwnd) != nullptr ? 1 : 0; });
 }
 
+SIMDESK_EXPORT int IsZoomed(void* hwnd) {
+    return guarded([hwnd] {
+        const simdesk::Window* w = simdesk::desktop().find(static_cast<long long>(reinterpret_cast<std::uintptr_t>(hwnd)));
+        return w != nullptr && w->show == simdesk::Show::maximized ? 1 : 0;
+    });
+}
+
 // --- clipboard and global memory ---------------------------------------------
 // Handles and pointers are pointer-sized, as in the Windows headers: a caller
 // that leaves ctypes' default int result in place loses their upper half, as
@@ -114,30 +104,63 @@ Handle handle_of(const void* p) { return reinterpret_cast<Handle>(p); }
 void* as_pointer(Handle h) { return reinterpret_cast<void*>(h); }
 simdesk::Desktop& d() { return simdesk::desktop(); }
 
+// A failed clipboard call leaves its reason in the last error.
+template <class T>
+T or_error(T result, unsigned error) {
+    if (!result) simdesk::set_last_error(error);
+    return result;
+}
+
+bool opened_by_caller() { return d().clipboard().holder() == d().task(); }
+
 }  // namespace
 
 SIMDESK_EXPORT int OpenClipboard(void* owner) {
-    return guarded([owner] { return d().clipboard().open(d().task(), static_cast<long long>(handle_of(owner))) ? 1 : 0; });
+    return guarded([owner] {
+        return or_error(d().clipboard().open(d().task(), static_cast<long long>(handle_of(owner))) ? 1 : 0,
+                        simdesk::ERROR_ACCESS_DENIED);
+    });
 }
 
 SIMDESK_EXPORT int CloseClipboard() {
-    return guarded([] { return d().clipboard().close(d().task()) ? 1 : 0; });
+    return guarded([] { return or_error(d().clipboard().close(d().task()) ? 1 : 0, simdesk::ERROR_CLIPBOARD_NOT_OPEN); });
 }
 
 SIMDESK_EXPORT int EmptyClipboard() {
-    return guarded([] { return d().clipboard().empty(d().task(), d().memory()) ? 1 : 0; });
+    return guarded([] {
+        return or_error(d().clipboard().empty(d().task(), d().memory()) ? 1 : 0, simdesk::ERROR_CLIPBOARD_NOT_OPEN);
+    });
 }
 
 SIMDESK_EXPORT void* SetClipboardData(unsigned format, void* data) {
-    return guarded([=] { return as_pointer(d().clipboard().set(d().task(), format, handle_of(data), d().memory())); });
+    return guarded([=] {
+        const Handle set = d().clipboard().set(d().task(), format, handle_of(data), d().memory());
+        return as_pointer(or_error(set, opened_by_caller() ? simdesk::ERROR_INVALID_HANDLE : simdesk::ERROR_CLIPBOARD_NOT_OPEN));
+    });
 }
 
 SIMDESK_EXPORT void* GetClipboardData(unsigned format) {
-    return guarded([format] { return as_pointer(d().clipboard().get(d().task(), format)); });
+    return guarded([format] {
+        const Handle data = d().clipboard().get(d().task(), format, d().memory());
+        return as_pointer(or_error(data, opened_by_caller() ? simdesk::ERROR_NOT_FOUND : simdesk::ERROR_CLIPBOARD_NOT_OPEN));
+    });
 }
 
 SIMDESK_EXPORT int IsClipboardFormatAvailable(unsigned format) {
     return guarded([format] { return d().clipboard().available(format) ? 1 : 0; });
+}
+
+// 0 after the last format, with the last error 0; 0 with an error when the caller has not opened the clipboard.
+SIMDESK_EXPORT unsigned EnumClipboardFormats(unsigned format) {
+    return guarded([format] {
+        const std::optional<unsigned> next = d().clipboard().next_format(d().task(), format);
+        simdesk::set_last_error(next ? 0 : simdesk::ERROR_CLIPBOARD_NOT_OPEN);
+        return next.value_or(0);
+    });
+}
+
+SIMDESK_EXPORT int CountClipboardFormats() {
+    return guarded([] { return static_cast<int>(d().clipboard().count()); });
 }
 
 SIMDESK_EXPORT void* GlobalAlloc(unsigned flags, std::size_t bytes) {

@@ -1,15 +1,26 @@
+// Device contexts, bitmaps, and windows drawn into them.
 #include "gdi.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "desktop.hpp"
+#include "win32.hpp"
+
 namespace simdesk {
+
+using namespace win32;
 
 GdiHandle Gdi::next() {
     next_ += 4;
     return next_;
 }
 
-GdiHandle Gdi::window_dc(long long hwnd) {
+GdiHandle Gdi::window_dc(long long hwnd, bool client) {
     const GdiHandle handle = next();
-    dcs_[handle] = {false, hwnd, 0};
+    dcs_[handle] = {false, hwnd, 0, client};
     return handle;
 }
 
@@ -70,6 +81,8 @@ GdiHandle Gdi::select(GdiHandle hdc, GdiHandle handle) {
 }
 
 bool Gdi::delete_object(GdiHandle object) {
+    if (object >= kStockBrushes && object <= kStockBrushes + 5) return true;
+    if (brushes_.erase(object) == 1) return true;
     auto it = bitmaps_.find(object);
     if (it == bitmaps_.end() || it->second.doomed) return false;
     if (it->second.selected_in != 0) {
@@ -80,7 +93,29 @@ bool Gdi::delete_object(GdiHandle object) {
     return true;
 }
 
+GdiHandle Gdi::solid_brush(std::uint32_t colour) {
+    const GdiHandle handle = next();
+    brushes_[handle] = colour;
+    return handle;
+}
+
+GdiHandle Gdi::stock_object(int index) { return index >= 0 && index <= 5 ? kStockBrushes + index : 0; }
+
+std::optional<std::uint32_t> Gdi::brush(GdiHandle handle) const {
+    // WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH; NULL_BRUSH paints nothing.
+    static constexpr std::uint32_t kStock[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
+    if (handle >= kStockBrushes && handle < kStockBrushes + 5) return kStock[handle - kStockBrushes];
+    auto it = brushes_.find(handle);
+    if (it == brushes_.end()) return std::nullopt;
+    return it->second;
+}
+
 DeviceContext* Gdi::dc(GdiHandle hdc) {
+    auto it = dcs_.find(hdc);
+    return it == dcs_.end() ? nullptr : &it->second;
+}
+
+const DeviceContext* Gdi::dc(GdiHandle hdc) const {
     auto it = dcs_.find(hdc);
     return it == dcs_.end() ? nullptr : &it->second;
 }
@@ -130,10 +165,211 @@ std::string Gdi::bits(const Bitmap& b) const {
     return out;
 }
 
+std::uint32_t Gdi::stored(int bits, std::uint32_t colour) {
+    const unsigned r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    switch (bits) {
+        case 16: {
+            // 5-6-5, widened back as the display driver widens it: the top bits repeated.
+            const unsigned r5 = r >> 3, g6 = g >> 2, b5 = b >> 3;
+            return (r5 << 3 | r5 >> 2) << 16 | (g6 << 2 | g6 >> 4) << 8 | (b5 << 3 | b5 >> 2);
+        }
+        case 1: return r * 299 + g * 587 + b * 114 >= 128000 ? 0xFFFFFF : 0;
+        default: return colour;
+    }
+}
+
 void Gdi::reset() {
     dcs_.clear();
     bitmaps_.clear();
+    brushes_.clear();
     screen_bits_ = 32;
+}
+
+// --- windows drawn ----------------------------------------------------------
+
+// A class background: an HBRUSH, or a system colour given as COLOR_x + 1.
+std::optional<Colour> Desktop::brush_colour(long long brush) const {
+    if (brush > 0 && brush <= COLOR_3DLIGHT + 1) return sys_colour(static_cast<int>(brush - 1));
+    return gdi_.brush(brush);
+}
+
+// Draws a window at the canvas's origin: its frame (a top-level window's in
+// kFrameColor, with the title in the caption bar), its client area, then its
+// visible children, bottom first, clipped to the client area.
+void Desktop::draw(const Window& w, Canvas& canvas, const Rect& outer) {
+    const Rect client = client_rect(w).moved(-outer.left, -outer.top);
+    const Rect whole{0, 0, outer.width(), outer.height()};
+    const Colour frame = w.parent == 0 ? kFrameColor : sys_colour(COLOR_BTNSHADOW);
+    canvas.fill({0, 0, whole.right, client.top}, frame);
+    canvas.fill({0, client.bottom, whole.right, whole.bottom}, frame);
+    canvas.fill({0, client.top, client.left, client.bottom}, frame);
+    canvas.fill({client.right, client.top, whole.right, client.bottom}, frame);
+    if ((w.style & WS_CAPTION) == WS_CAPTION && !w.text.empty()) {
+        const long long side = std::min(w.insets.left, w.insets.top);
+        const Rect band{w.insets.left, side, whole.right - w.insets.right, w.insets.top};
+        const long long line = Fonts::line_height(Fonts::kCaptionSize);
+        canvas.text(fonts_, band.left + 4, band.top + (band.height() - line) / 2, w.text, kCaptionText,
+                    Fonts::kCaptionSize, band);
+    }
+    Canvas inside = canvas.within(client);
+    const Rect area{0, 0, client.width(), client.height()};
+    if (w.control) {
+        w.control->paint(*this, w, inside, area);
+    } else {
+        inside.fill(area, kClientColor);
+        const long long rows = w.surface_width == 0 ? 0 : static_cast<long long>(w.surface.size()) / w.surface_width;
+        for (long long y = 0; y < std::min(rows, area.bottom); ++y) {
+            for (long long x = 0; x < std::min(w.surface_width, area.right); ++x)
+                inside.pixel(x, y, w.surface[static_cast<std::size_t>(y * w.surface_width + x)]);
+        }
+    }
+    const Rect screen_client = client_rect(w);
+    for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+        const Window& child = windows_.at(*it);
+        if (!child.visible) continue;
+        const Rect at = window_rect(child);
+        Canvas place = inside.within(at.moved(-screen_client.left, -screen_client.top));
+        draw(child, place, at);
+    }
+}
+
+std::vector<Colour> Desktop::render(const Window& w, bool client_only, long long max_width, long long max_height,
+                                    long long& width, long long& height) {
+    const Rect outer = window_rect(w);
+    const Rect area = client_only ? client_rect(w) : outer;
+    width = std::clamp(area.width(), 0LL, max_width);
+    height = std::clamp(area.height(), 0LL, max_height);
+    std::vector<Colour> pixels(static_cast<std::size_t>(width * height), kClientColor);
+    Canvas canvas(pixels, width, height);
+    Canvas at_window = canvas.within(outer.moved(-area.left, -area.top));
+    draw(w, at_window, outer);
+    return pixels;
+}
+
+namespace {
+
+// The screen as it shows now, over `area` (physical pixels): the shown
+// top-level windows there, each drawn as PrintWindow draws it, the topmost
+// seen; the desktop elsewhere, and black off every monitor.
+class Screen {
+  public:
+    Screen(Desktop& desktop, const Rect& area) : monitors_(desktop.monitors()) {
+        for (Hwnd h : desktop.z_order()) {
+            const Window& w = *desktop.find(h);
+            const Rect rect = desktop.window_rect(w);
+            if (!desktop.shown(w) || rect.intersect(area).empty()) continue;
+            Layer layer{rect, {}, 0};
+            long long height = 0;
+            layer.pixels = desktop.render(w, false, Gdi::kLargestSide, Gdi::kLargestSide, layer.width, height);
+            layers_.push_back(std::move(layer));
+        }
+    }
+
+    Colour pixel(Point p) const {
+        for (const Layer& layer : layers_) {
+            const long long x = p.x - layer.rect.left, y = p.y - layer.rect.top;
+            if (layer.rect.contains(p) && x < layer.width && y < static_cast<long long>(layer.pixels.size()) / std::max(layer.width, 1LL))
+                return layer.pixels[static_cast<std::size_t>(y * layer.width + x)];
+        }
+        return std::any_of(monitors_.begin(), monitors_.end(), [p](const Rect& m) { return m.contains(p); }) ? kDesktopColor
+                                                                                                           : 0;
+    }
+
+  private:
+    struct Layer {
+        Rect rect;
+        std::vector<Colour> pixels;
+        long long width;
+    };
+    std::vector<Rect> monitors_;
+    std::vector<Layer> layers_;
+};
+
+}  // namespace
+
+std::optional<Rect> Desktop::dc_area(const DeviceContext& dc) const {
+    if (dc.memory) return std::nullopt;
+    if (dc.hwnd == 0) return to_process(virtual_screen());
+    const Window* w = find(dc.hwnd);
+    if (w == nullptr) return std::nullopt;
+    return to_process(dc.client ? client_rect(*w) : window_rect(*w));
+}
+
+bool Desktop::bit_blt(GdiHandle dest, Point to, long long cx, long long cy, GdiHandle src, Point from, unsigned rop) {
+    if ((rop & ~CAPTUREBLT) != SRCCOPY) return false;  // the other raster operations are not modelled
+    const DeviceContext* target_dc = gdi_.dc(dest);
+    const DeviceContext* source_dc = gdi_.dc(src);
+    if (target_dc == nullptr || source_dc == nullptr || !target_dc->memory) return false;
+    const std::optional<Rect> area = dc_area(*source_dc);
+    if (!source_dc->memory && !area) return false;  // its window is gone
+    Bitmap* target = gdi_.drawn_into(*target_dc);
+    if (target == nullptr) return true;  // the stock bitmap: nothing to see
+    const Bitmap* source = source_dc->memory ? gdi_.drawn_into(*source_dc) : nullptr;
+    // What the source shows is read in the process's coordinates, from its origin.
+    const Point origin = source_dc->memory || source_dc->hwnd == 0 ? Point{} : Point{area->left, area->top};
+    const Point first = to_physical({origin.x + from.x, origin.y + from.y});
+    const Point last = to_physical({origin.x + from.x + cx, origin.y + from.y + cy});
+    const Screen screen(*this, source_dc->memory ? Rect{} : Rect{first.x, first.y, last.x + 1, last.y + 1});
+    for (long long j = 0; j < cy; ++j) {
+        for (long long i = 0; i < cx; ++i) {
+            const Point at{to.x + i, to.y + j}, seen{from.x + i, from.y + j};
+            if (at.x < 0 || at.y < 0 || at.x >= target->width || at.y >= target->height) continue;
+            std::uint32_t colour = 0;
+            if (source_dc->memory) {
+                if (source == nullptr || seen.x < 0 || seen.y < 0 || seen.x >= source->width || seen.y >= source->height)
+                    continue;
+                colour = source->pixels[static_cast<std::size_t>(seen.y * source->width + seen.x)];
+            } else {
+                // A window's DC has its origin at the window's (or client area's)
+                // corner and shows nothing beyond it; the screen's is at the
+                // primary monitor's corner. Either shows what is on screen there.
+                const bool screen_dc = source_dc->hwnd == 0;
+                if (!screen_dc && (seen.x < 0 || seen.y < 0 || seen.x >= area->width() || seen.y >= area->height()))
+                    continue;
+                colour = screen.pixel(to_physical({origin.x + seen.x, origin.y + seen.y}));
+            }
+            target->pixels[static_cast<std::size_t>(at.y * target->width + at.x)] = Gdi::stored(target->bits, colour);
+        }
+    }
+    return true;
+}
+
+long long Desktop::device_caps(GdiHandle hdc, int index) const {
+    const DeviceContext* dc = gdi_.dc(hdc);
+    if (dc == nullptr) return 0;
+    const Rect primary = monitors_.front();
+    switch (index) {
+        case HORZRES: return metric(SM_CXSCREEN);
+        case VERTRES: return metric(SM_CYSCREEN);
+        case BITSPIXEL:
+            if (!dc->memory) return gdi_.screen_bits();
+            return dc->bitmap == 0 ? 1 : gdi_.bitmap_depth(dc->bitmap);
+        case PLANES: return 1;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return dpi_aware_ ? std::llround(96 * scale_) : 96;
+        case DESKTOPHORZRES: return primary.width();
+        case DESKTOPVERTRES: return primary.height();
+        default: return 0;
+    }
+}
+
+bool Desktop::print_window(Hwnd hwnd, GdiHandle hdc, unsigned flags) {
+    const Window* w = find(hwnd);
+    const DeviceContext* dc = gdi_.dc(hdc);
+    if (w == nullptr || dc == nullptr || !dc->memory) return false;
+    Bitmap* drawn = gdi_.drawn_into(*dc);
+    if (drawn == nullptr) return true;  // the stock bitmap: nothing to see
+    Bitmap& target = *drawn;
+    long long width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels =
+        render(*w, (flags & PW_CLIENTONLY) != 0, target.width, target.height, width, height);
+    for (long long y = 0; y < height; ++y) {
+        for (long long x = 0; x < width; ++x) {
+            target.pixels[static_cast<std::size_t>(y * target.width + x)] =
+                pixels[static_cast<std::size_t>(y * width + x)];
+        }
+    }
+    return true;
 }
 
 }  // namespace simdesk

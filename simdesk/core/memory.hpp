@@ -1,13 +1,13 @@
-// Global memory blocks and the clipboard.
+// Global memory blocks.
 //
 // Blocks are real memory at real (full-width) addresses, as kernel32 gives
 // them: a caller that keeps only 32 bits of a handle or pointer loses it here
-// as it would on 64-bit Windows. The clipboard is shared by every window: one
-// task at a time holds it open, and the data handed to it becomes its own.
+// as it would on 64-bit Windows.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,9 +18,13 @@ namespace simdesk {
 
 using Handle = std::uintptr_t;
 
-// Who makes a call: 0 is the script (the process under test); a window
-// procedure runs as its window's application, known by the window's handle.
-using Task = long long;
+// A read or write outside every global block and lent buffer.
+struct AccessViolation : std::exception {
+    AccessViolation(std::uintptr_t address, bool write) : address(address), write(write) {}
+    const char* what() const noexcept override { return "access violation"; }
+    std::uintptr_t address;
+    bool write;
+};
 
 class GlobalMemory {
   public:
@@ -48,6 +52,12 @@ class GlobalMemory {
     bool accessible(std::uintptr_t address, std::size_t bytes, bool write) const;
     // The bytes from `address` to the end of the region that holds it; 0 if none.
     std::size_t room(std::uintptr_t address) const;
+    // What a window procedure does with a pointer it was given: reads or
+    // writes through it, or meets an access violation (thrown).
+    void check(std::uintptr_t address, std::size_t bytes, bool write) const;
+    void write(std::uintptr_t address, const void* data, std::size_t bytes);
+    // The NUL-terminated UTF-16 string at an address.
+    std::u16string read_wide(std::uintptr_t address) const;
 
     // A caller's buffer lent for the length of a sent message.
     void lend(std::uintptr_t address, std::size_t bytes, bool writable);
@@ -78,44 +88,5 @@ class GlobalMemory {
     std::optional<std::size_t> limit_;
     std::size_t in_use_ = 0;
 };
-
-// CF_UNICODETEXT and the other formats are plain numbers here.
-class Clipboard {
-  public:
-    // OpenClipboard: fails while another task holds it open.
-    bool open(Task task, long long window);
-    // The other calls need the caller to hold the clipboard open.
-    bool close(Task task);
-    bool empty(Task task, GlobalMemory& memory);
-    // SetClipboardData: the handle on success (the block is the system's from
-    // then on), 0 when refused.
-    Handle set(Task task, unsigned format, Handle data, GlobalMemory& memory);
-    Handle get(Task task, unsigned format) const;
-    bool available(unsigned format) const { return data_.contains(format); }
-
-    std::optional<Task> holder() const { return holder_; }
-    long long owner() const { return owner_; }  // the window of the last EmptyClipboard
-    std::vector<unsigned> formats() const;
-    // The CF_UNICODETEXT data up to its first NUL, as UTF-16 code units.
-    std::optional<std::u16string> text(const GlobalMemory& memory) const;
-    unsigned sequence() const { return sequence_; }
-    void force_close() { holder_.reset(); }
-    void reset(GlobalMemory& memory);
-
-  private:
-    bool held_by(Task task) const { return holder_ && *holder_ == task; }
-    void discard(GlobalMemory& memory);
-
-    std::optional<Task> holder_;
-    long long opened_with_ = 0;  // the window given to OpenClipboard
-    long long owner_ = 0;
-    std::map<unsigned, Handle> data_;
-    unsigned sequence_ = 0;
-};
-
-inline constexpr unsigned CF_UNICODETEXT = 13;
-
-// UTF-16 code units of a Unicode string given as code points (lone surrogates kept).
-std::u16string to_utf16(const std::u32string& text);
 
 }  // namespace simdesk

@@ -3,6 +3,16 @@
 
 namespace simdesk::win32 {
 
+// Error codes (GetLastError).
+inline constexpr unsigned ERROR_ACCESS_DENIED = 5;
+inline constexpr unsigned ERROR_INVALID_PARAMETER = 87;
+inline constexpr unsigned ERROR_INVALID_WINDOW_HANDLE = 1400;
+inline constexpr unsigned ERROR_TLW_WITH_WSCHILD = 1406;
+inline constexpr unsigned ERROR_CANNOT_FIND_WND_CLASS = 1407;
+inline constexpr unsigned ERROR_CLASS_ALREADY_EXISTS = 1410;
+inline constexpr unsigned ERROR_CLASS_DOES_NOT_EXIST = 1411;
+inline constexpr unsigned ERROR_CLASS_HAS_WINDOWS = 1412;
+
 // ShowWindow commands.
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
@@ -25,17 +35,88 @@ inline constexpr long long HWND_NOTOPMOST = -2;
 inline constexpr unsigned SWP_NOSIZE = 0x1;
 inline constexpr unsigned SWP_NOMOVE = 0x2;
 inline constexpr unsigned SWP_NOZORDER = 0x4;
+inline constexpr unsigned SWP_NOACTIVATE = 0x10;
 inline constexpr unsigned SWP_SHOWWINDOW = 0x40;
 inline constexpr unsigned SWP_HIDEWINDOW = 0x80;
 
 // Window longs and styles.
 inline constexpr int GWL_STYLE = -16;
 inline constexpr int GWL_EXSTYLE = -20;
+inline constexpr int GWL_ID = -12;
+inline constexpr int GWL_HINSTANCE = -6;
 inline constexpr long long WS_OVERLAPPEDWINDOW = 0x00CF0000;
-inline constexpr long long WS_MAXIMIZE = 0x01000000;
-inline constexpr long long WS_VISIBLE = 0x10000000;
+inline constexpr long long WS_OVERLAPPED = 0x0;
+inline constexpr long long WS_POPUP = 0x80000000;
+inline constexpr long long WS_CHILD = 0x40000000;
 inline constexpr long long WS_MINIMIZE = 0x20000000;
+inline constexpr long long WS_VISIBLE = 0x10000000;
+inline constexpr long long WS_DISABLED = 0x08000000;
+inline constexpr long long WS_MAXIMIZE = 0x01000000;
+inline constexpr long long WS_CAPTION = 0x00C00000;
+inline constexpr long long WS_BORDER = 0x00800000;
+inline constexpr long long WS_DLGFRAME = 0x00400000;
+inline constexpr long long WS_THICKFRAME = 0x00040000;
+inline constexpr long long WS_GROUP = 0x00020000;
+inline constexpr long long WS_TABSTOP = 0x00010000;
+inline constexpr long long WS_EX_DLGMODALFRAME = 0x1;
 inline constexpr long long WS_EX_TOPMOST = 0x8;
+inline constexpr long long WS_EX_CLIENTEDGE = 0x200;
+inline constexpr long long WS_EX_STATICEDGE = 0x20000;
+inline constexpr long long CW_USEDEFAULT = -0x80000000LL;
+
+// Class styles.
+inline constexpr unsigned CS_DBLCLKS = 0x8;
+
+// GetWindow.
+inline constexpr unsigned GW_HWNDFIRST = 0;
+inline constexpr unsigned GW_HWNDLAST = 1;
+inline constexpr unsigned GW_HWNDNEXT = 2;
+inline constexpr unsigned GW_HWNDPREV = 3;
+inline constexpr unsigned GW_OWNER = 4;
+inline constexpr unsigned GW_CHILD = 5;
+
+// System colours (GetSysColor) and stock objects.
+inline constexpr int COLOR_SCROLLBAR = 0;
+inline constexpr int COLOR_BACKGROUND = 1;
+inline constexpr int COLOR_ACTIVECAPTION = 2;
+inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_WINDOWFRAME = 6;
+inline constexpr int COLOR_WINDOWTEXT = 8;
+inline constexpr int COLOR_CAPTIONTEXT = 9;
+inline constexpr int COLOR_HIGHLIGHT = 13;
+inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
+inline constexpr int COLOR_BTNFACE = 15;
+inline constexpr int COLOR_BTNSHADOW = 16;
+inline constexpr int COLOR_GRAYTEXT = 17;
+inline constexpr int COLOR_BTNTEXT = 18;
+inline constexpr int COLOR_3DDKSHADOW = 21;
+inline constexpr int COLOR_3DLIGHT = 22;
+
+// Window notifications and the text and paint messages.
+inline constexpr unsigned WM_CREATE = 0x1;
+inline constexpr unsigned WM_DESTROY = 0x2;
+inline constexpr unsigned WM_MOVE = 0x3;
+inline constexpr unsigned WM_SIZE = 0x5;
+inline constexpr unsigned WM_ACTIVATE = 0x6;
+inline constexpr unsigned WM_SETFOCUS = 0x7;
+inline constexpr unsigned WM_KILLFOCUS = 0x8;
+inline constexpr unsigned WM_ENABLE = 0xA;
+inline constexpr unsigned WM_PAINT = 0xF;
+inline constexpr unsigned WM_CLOSE = 0x10;
+inline constexpr unsigned WM_ERASEBKGND = 0x14;
+inline constexpr unsigned WM_NCCREATE = 0x81;
+inline constexpr unsigned WM_NCDESTROY = 0x82;
+inline constexpr unsigned WM_COMMAND = 0x111;
+inline constexpr unsigned WM_CUT = 0x300;
+inline constexpr unsigned WM_COPY = 0x301;
+inline constexpr unsigned WM_PASTE = 0x302;
+inline constexpr unsigned WM_CLEAR = 0x303;
+inline constexpr long long WA_INACTIVE = 0;
+inline constexpr long long WA_ACTIVE = 1;
+inline constexpr long long WA_CLICKACTIVE = 2;
+inline constexpr long long SIZE_RESTORED = 0;
+inline constexpr long long SIZE_MINIMIZED = 1;
+inline constexpr long long SIZE_MAXIMIZED = 2;
 
 // System metrics.
 inline constexpr int SM_CXSCREEN = 0;
@@ -76,6 +157,18 @@ inline constexpr unsigned MK_SHIFT = 0x4;
 inline constexpr unsigned MK_CONTROL = 0x8;
 inline constexpr unsigned MK_MBUTTON = 0x10;
 
+// Raster operations and GetDeviceCaps.
+inline constexpr unsigned SRCCOPY = 0x00CC0020;
+inline constexpr unsigned CAPTUREBLT = 0x40000000;
+inline constexpr int HORZRES = 8;
+inline constexpr int VERTRES = 10;
+inline constexpr int BITSPIXEL = 12;
+inline constexpr int PLANES = 14;
+inline constexpr int LOGPIXELSX = 88;
+inline constexpr int LOGPIXELSY = 90;
+inline constexpr int DESKTOPVERTRES = 117;
+inline constexpr int DESKTOPHORZRES = 118;
+
 // PrintWindow.
 inline constexpr unsigned PW_CLIENTONLY = 0x1;
 
@@ -92,10 +185,16 @@ inline constexpr unsigned WM_SYSKEYUP = 0x105;
 inline constexpr unsigned WM_SYSCHAR = 0x106;
 inline constexpr unsigned KEYEVENTF_EXTENDEDKEY = 0x1;
 inline constexpr unsigned KEYEVENTF_KEYUP = 0x2;
+inline constexpr unsigned KEYEVENTF_UNICODE = 0x4;
+inline constexpr unsigned KEYEVENTF_SCANCODE = 0x8;
 
 // Virtual keys (letters and digits are their ASCII capitals).
+inline constexpr unsigned VK_LBUTTON = 0x01;
+inline constexpr unsigned VK_RBUTTON = 0x02;
+inline constexpr unsigned VK_MBUTTON = 0x04;
 inline constexpr unsigned VK_BACK = 0x08;
 inline constexpr unsigned VK_TAB = 0x09;
+inline constexpr unsigned VK_CLEAR = 0x0C;
 inline constexpr unsigned VK_RETURN = 0x0D;
 inline constexpr unsigned VK_SHIFT = 0x10;
 inline constexpr unsigned VK_CONTROL = 0x11;
@@ -103,6 +202,19 @@ inline constexpr unsigned VK_MENU = 0x12;
 inline constexpr unsigned VK_CAPITAL = 0x14;
 inline constexpr unsigned VK_ESCAPE = 0x1B;
 inline constexpr unsigned VK_SPACE = 0x20;
+inline constexpr unsigned VK_PRIOR = 0x21;
+inline constexpr unsigned VK_NEXT = 0x22;
+inline constexpr unsigned VK_END = 0x23;
+inline constexpr unsigned VK_HOME = 0x24;
+inline constexpr unsigned VK_LEFT = 0x25;
+inline constexpr unsigned VK_UP = 0x26;
+inline constexpr unsigned VK_RIGHT = 0x27;
+inline constexpr unsigned VK_DOWN = 0x28;
+inline constexpr unsigned VK_INSERT = 0x2D;
+inline constexpr unsigned VK_DELETE = 0x2E;
+inline constexpr unsigned VK_LWIN = 0x5B;
+inline constexpr unsigned VK_RWIN = 0x5C;
+inline constexpr unsigned VK_APPS = 0x5D;
 inline constexpr unsigned VK_NUMPAD0 = 0x60;
 inline constexpr unsigned VK_NUMPAD9 = 0x69;
 inline constexpr unsigned VK_MULTIPLY = 0x6A;
@@ -110,7 +222,13 @@ inline constexpr unsigned VK_ADD = 0x6B;
 inline constexpr unsigned VK_SUBTRACT = 0x6D;
 inline constexpr unsigned VK_DECIMAL = 0x6E;
 inline constexpr unsigned VK_DIVIDE = 0x6F;
+inline constexpr unsigned VK_F1 = 0x70;
 inline constexpr unsigned VK_F10 = 0x79;
+inline constexpr unsigned VK_F11 = 0x7A;
+inline constexpr unsigned VK_F12 = 0x7B;
+inline constexpr unsigned VK_NUMLOCK = 0x90;
+inline constexpr unsigned VK_SCROLL = 0x91;
+inline constexpr unsigned VK_PACKET = 0xE7;
 inline constexpr unsigned VK_LSHIFT = 0xA0;
 inline constexpr unsigned VK_RSHIFT = 0xA1;
 inline constexpr unsigned VK_LCONTROL = 0xA2;

@@ -1,5 +1,5 @@
 # pywintypes of the simulated desktop.
-import simdesk  # noqa: F401  (sets up ctypes.windll too)
+from simdesk import _pywin32  # (sets up ctypes.windll too)
 
 
 class error(Exception):
@@ -8,3 +8,6 @@ class error(Exception):
     def __init__(self, *args):
         super().__init__(*args)
         self.winerror, self.funcname, self.strerror = (args + (None, None, None))[:3]
+
+
+__getattr__ = _pywin32.not_modelled(__name__)

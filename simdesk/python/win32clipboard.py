@@ -1,11 +1,14 @@
 # win32clipboard of the simulated desktop, over the core's user32/kernel32.
-# The functions are this module's own ctypes objects: their argtypes touch no
-# one else's ctypes.windll.
-import ctypes
+# What the text formats store and give back follows pywin32's documentation:
+# a str is stored with its terminating NUL (UTF-16 for CF_UNICODETEXT, the
+# ANSI code page for the other formats), bytes with a NUL added, other buffers
+# as they are; CF_UNICODETEXT comes back as a str and CF_TEXT and CF_OEMTEXT
+# as bytes, each up to its NUL, CF_BITMAP as a handle, any other format as the
+# block's bytes.
+import ctypes as _ctypes
 
-import pywintypes
-import simdesk  # noqa: F401  (sets up ctypes.windll too)
-from simdesk import _core
+import pywintypes as _pywintypes
+from simdesk import _native, _pywin32, _windll
 
 CF_TEXT = 1
 CF_BITMAP = 2
@@ -15,39 +18,39 @@ CF_UNICODETEXT = 13
 CF_HDROP = 15
 CF_LOCALE = 16
 
+error = _pywintypes.error
+
 _GMEM_MOVEABLE = 0x2
-_dll = ctypes.PyDLL(_core.__file__)
+_ANSI = "cp1252"  # the code page of a US-English system
+
+_H, _UINT, _BOOL = _ctypes.c_void_p, _ctypes.c_uint, _ctypes.c_int
+_OpenClipboard = _native.function("OpenClipboard", _BOOL, _H)
+_CloseClipboard = _native.function("CloseClipboard", _BOOL)
+_EmptyClipboard = _native.function("EmptyClipboard", _BOOL)
+_SetClipboardData = _native.function("SetClipboardData", _H, _UINT, _H)
+_GetClipboardData = _native.function("GetClipboardData", _H, _UINT)
+_IsClipboardFormatAvailable = _native.function("IsClipboardFormatAvailable", _BOOL, _UINT)
+_EnumClipboardFormats = _native.function("EnumClipboardFormats", _UINT, _UINT)
+_CountClipboardFormats = _native.function("CountClipboardFormats", _ctypes.c_int)
+_GetLastError = _native.function("GetLastError", _ctypes.c_uint32)
+_GlobalAlloc = _native.function("GlobalAlloc", _H, _UINT, _ctypes.c_size_t)
+_GlobalLock = _native.function("GlobalLock", _H, _H)
+_GlobalUnlock = _native.function("GlobalUnlock", _BOOL, _H)
+_GlobalFree = _native.function("GlobalFree", _H, _H)
+_GlobalSize = _native.function("GlobalSize", _ctypes.c_size_t, _H)
 
 
-def _function(name, restype, *argtypes):
-    function = getattr(_dll, name)
-    function.restype, function.argtypes = restype, argtypes
-    return function
 
-
-_OpenClipboard = _function("OpenClipboard", ctypes.c_int, ctypes.c_void_p)
-_CloseClipboard = _function("CloseClipboard", ctypes.c_int)
-_EmptyClipboard = _function("EmptyClipboard", ctypes.c_int)
-_SetClipboardData = _function("SetClipboardData", ctypes.c_void_p, ctypes.c_uint, ctypes.c_void_p)
-_GetClipboardData = _function("GetClipboardData", ctypes.c_void_p, ctypes.c_uint)
-_IsClipboardFormatAvailable = _function("IsClipboardFormatAvailable", ctypes.c_int, ctypes.c_uint)
-_GlobalAlloc = _function("GlobalAlloc", ctypes.c_void_p, ctypes.c_uint, ctypes.c_size_t)
-_GlobalLock = _function("GlobalLock", ctypes.c_void_p, ctypes.c_void_p)
-_GlobalUnlock = _function("GlobalUnlock", ctypes.c_int, ctypes.c_void_p)
-_GlobalFree = _function("GlobalFree", ctypes.c_void_p, ctypes.c_void_p)
-_GlobalSize = _function("GlobalSize", ctypes.c_size_t, ctypes.c_void_p)
-
-_NOT_OPEN = (1418, "Thread does not have a clipboard open.")
-
-
-def _check(ok, function, error=_NOT_OPEN):
+def _check(ok, function):
+    """Raises the error the failed call left in the last error, as pywin32 does."""
     if not ok:
-        raise pywintypes.error(error[0], function, error[1])
+        code = _GetLastError()
+        raise error(code, function, _windll.FormatError(code))
     return ok
 
 
-def OpenClipboard(hWnd=None):
-    _check(_OpenClipboard(hWnd or 0), "OpenClipboard", (5, "Access is denied."))
+def OpenClipboard(hWnd=None, /):
+    _check(_OpenClipboard(hWnd or 0), "OpenClipboard")
 
 
 def CloseClipboard():
@@ -58,37 +61,63 @@ def EmptyClipboard():
     _check(_EmptyClipboard(), "EmptyClipboard")
 
 
-def IsClipboardFormatAvailable(format):
+def IsClipboardFormatAvailable(format, /):
     return _IsClipboardFormatAvailable(format)
 
 
-def GetClipboardData(format=CF_TEXT):
-    """CF_UNICODETEXT as str (up to its NUL); any other format as the block's bytes."""
-    handle = _check(_GetClipboardData(format), "GetClipboardData", (1168, "Element not found."))
-    data = ctypes.string_at(_GlobalLock(handle), _GlobalSize(handle))
+def CountClipboardFormats():
+    return _CountClipboardFormats()
+
+
+def EnumClipboardFormats(format=0, /):
+    """The format after `format` (0: the first): those placed in the order
+    placed, then the ones the system synthesises; 0 after the last."""
+    following = _EnumClipboardFormats(format)
+    if not following:
+        _check(not _GetLastError(), "EnumClipboardFormats")
+    return following
+
+
+def GetClipboardData(format=CF_UNICODETEXT, /):
+    handle = _check(_GetClipboardData(format), "GetClipboardData")
+    if format == CF_BITMAP:
+        return handle
+    data = _ctypes.string_at(_GlobalLock(handle), _GlobalSize(handle))
     _GlobalUnlock(handle)
     if format == CF_UNICODETEXT:
-        return data.decode("utf-16-le", "surrogatepass").split("\0", 1)[0]
+        units = len(data) // 2 * 2
+        return data[:units].decode("utf-16-le", "surrogatepass").split("\0", 1)[0]
+    if format in (CF_TEXT, CF_OEMTEXT):
+        return data.split(b"\0", 1)[0]
     return data
 
 
-def SetClipboardData(format, hMem):
-    """A str (CF_UNICODETEXT, NUL added) or bytes is copied into a new block; an
-    int is a global memory handle, which the clipboard then owns."""
+def SetClipboardData(format, hMem, /):
+    """An int is a global memory handle, which the clipboard then owns; any
+    other data is copied into a new block. Returns the handle."""
     if isinstance(hMem, str):
-        hMem = hMem.encode("utf-16-le", "surrogatepass") + b"\0\0"
-    if isinstance(hMem, bytes):
-        data, hMem = hMem, _GlobalAlloc(_GMEM_MOVEABLE, len(hMem))
-        ctypes.memmove(_GlobalLock(hMem), data, len(data))
-        _GlobalUnlock(hMem)
-        if not _SetClipboardData(format, hMem):
-            _GlobalFree(hMem)
-            _check(0, "SetClipboardData")
-        return hMem
-    return _check(_SetClipboardData(format, hMem), "SetClipboardData")
+        hMem = hMem.encode("utf-16-le", "surrogatepass") + b"\0\0" if format == CF_UNICODETEXT else _ansi(hMem)
+    elif isinstance(hMem, bytes):
+        hMem += b"\0"
+    if isinstance(hMem, int):
+        return _check(_SetClipboardData(format, hMem), "SetClipboardData")
+    data = memoryview(hMem).cast("B")
+    block = _GlobalAlloc(_GMEM_MOVEABLE, len(data))
+    _ctypes.memmove(_GlobalLock(block), bytes(data), len(data))
+    _GlobalUnlock(block)
+    if not _SetClipboardData(format, block):
+        _GlobalFree(block)
+        _check(0, "SetClipboardData")
+    return block
 
 
-def SetClipboardText(text, format=CF_TEXT):
-    if format == CF_UNICODETEXT:
-        return SetClipboardData(format, text)
-    return SetClipboardData(format, text.encode("cp1252", "replace") + b"\0")
+def SetClipboardText(text, format=CF_TEXT, /):
+    return SetClipboardData(format, text)
+
+
+def _ansi(text):
+    """A str in the ANSI code page, NUL-terminated; '?' where it has no character."""
+    return text.encode(_ANSI, "replace") + b"\0"
+
+
+__getattr__ = _pywin32.not_modelled(__name__)

@@ -6,6 +6,11 @@
 // pump, the clean-up and a queued shutdown act only while `_thread` still
 // names their own run, so a run that is ending cannot touch the window of a
 // later start on the same overlay.
+//
+// A Tk object must be released on the thread that made it, so a run holds its
+// own references to its window from the build until its clean-up, and lets
+// them go there last. Whatever else drops a published `_root` or `_canvas`
+// (a new start clearing them, a caller's read) then never drops the last one.
 #include "overlay/overlay.hpp"
 
 #include <algorithm>
@@ -15,6 +20,15 @@
 #include "runtime/finally.hpp"
 
 namespace brelvo::overlay {
+
+bool is_running(py::Borrowed overlay) {
+    if (!overlay.attr("_running").truthy()) return false;
+    // A forked child keeps the parent's published window but not the thread
+    // that ran it: such an overlay is stopped.
+    if (overlay.attr("_canvas").is_none()) return true;  // starting: nothing published yet
+    py::Ref thread = overlay.attr("_thread");
+    return thread.is_none() || thread.attr("is_alive")().truthy();
+}
 
 void raise_not_started() { py::raise(PyExc_RuntimeError, "Overlay not started. Call start() first."); }
 
@@ -113,10 +127,27 @@ py::Ref start_error(py::Borrowed thread) {
     throw py::Error{};
 }
 
+// A run that is closing ends on its own: its shutdown is queued, or its main
+// loop has already returned. It must have let go of its window before the next
+// run publishes one; from its own thread (a work item restarting the overlay)
+// it cannot be waited for, and its window is cleared here instead.
+void let_previous_run_end(py::Call& call, py::Borrowed self) {
+    if (self.attr("_running").truthy()) return;
+    py::Ref previous = self.attr("_thread");
+    if (previous.is_none() || previous.get() == current_thread(call).get()) return;
+    if (previous.attr("is_alive")().truthy()) previous.attr("join")();
+}
+
 py::Ref start(py::Call& call) {
     py::Borrowed self = call[0];
-    if (self.attr("_running").truthy()) return self.ref();
+    let_previous_run_end(call, self);
+    if (is_running(self)) return self.ref();
+    // Set at once after the test above, with no Python code in between, so
+    // starts racing on other threads see the overlay starting.
     self.set_attr("_running", Py_True);
+    // What is still published belongs to a run that can no longer clear it (see
+    // the top of the file: that run keeps its own references).
+    for (const char* name : {"_root", "_canvas", "_hwnd"}) self.set_attr(name, Py_None);
     py::Ref thread;
     try {
         thread = call.global("threading").attr("Thread")({py::kw("target", self.attr("_tk_thread_main")),
@@ -137,11 +168,12 @@ py::Ref start(py::Call& call) {
     return self.ref();
 }
 
-// Destroys the root of the run that queued it; a shutdown left in the queue by
-// an earlier run finds another thread running it and does nothing.
+// Destroys the root of the run that queued it. A shutdown left in the queue by
+// an earlier run finds another run current and does nothing: that run's pump
+// destroys its own root.
 py::Ref shutdown(py::Call& call) {
     py::Borrowed self = call.captured(0), run = call.captured(1);
-    if (current_thread(call).get() != run.get()) return py::none();
+    if (current_thread(call).get() != run.get() || !is_current_run(self, run)) return py::none();
     py::suppress(PyExc_Exception, [&] { self.attr("_root").attr("destroy")(); });
     return py::none();
 }
@@ -270,12 +302,13 @@ py::Ref pump(py::Call& call) {
             return py::none();
         }
         // `close` queues its shutdown before it clears `_running`: a pass that
-        // finds the overlay closed drains once more, so the shutdown always runs.
+        // finds the overlay closed drains once more, so the shutdown always runs
+        // and destroys the root.
         drain(call, self, root, thread);
     }
-    // The run is over (closed, or replaced by a later start): end its main loop
-    // even when no shutdown was queued for it.
-    tk::destroy_quietly(root);
+    // A run replaced by a later start leaves its shutdown to a run that skips
+    // it: its main loop ends here.
+    if (!is_current_run(self, thread)) tk::destroy_quietly(root);
     return py::none();
 }
 
@@ -319,56 +352,74 @@ void build_window(py::Call& call, py::Borrowed self, Window& window) {
                                                  py::kw("highlightthickness", 0), py::kw("bg", self.attr("bg"))});
     window.canvas.attr("pack")({py::kw("fill", "both"), py::kw("expand", true)});
     root.attr("bind")({"<Escape>", closure(call, escape_spec, "Overlay._tk_thread_main.<locals>.<lambda>", {self})});
+    // Tk makes the frame window that carries the top-level styles when it
+    // first maps the root, at idle time: until then GetParent answers 0.
+    root.attr("update_idletasks")();
     window.hwnd = windows::user32(call).attr("GetParent")({root.attr("winfo_id")()});
     write_exstyle(call, window.hwnd, self.attr("click_through"), false);
 }
 
-// Every Tk object of a run is let go on its own thread: the root is destroyed
-// (which drops the callbacks Tk holds), the pump's reference to itself is
-// cleared, and the last references go with the run's locals.
-void end_run(py::Borrowed self, py::Borrowed thread, Window& window, py::Borrowed pump_cell) {
+// Every Tk object of a run is let go on its own thread. The root is destroyed
+// here only when the main loop did not end by its destruction (the build
+// failed, or the loop raised); the pump's reference to itself is cleared.
+//
+// The last references go last, released one by one in this frame: Tk's
+// clean-up lets go of the interpreter lock, and a daemon thread that waits
+// for it while the interpreter exits is ended by unwinding its stack, which a
+// destructor or a noexcept function would stop with an abort.
+void end_run(py::Borrowed self, py::Borrowed thread, Window& window, py::Borrowed pump_cell, bool destroy_root) {
     if (is_current_run(self, thread)) {
         self.set_attr("_running", Py_False);
         for (const char* name : {"_root", "_canvas", "_hwnd"}) self.set_attr(name, Py_None);
     }
-    if (window.root) tk::destroy_quietly(window.root);
+    if (destroy_root && window.root) tk::destroy_quietly(window.root);
     if (pump_cell) py::check(PyList_SetSlice(pump_cell, 0, PY_SSIZE_T_MAX, nullptr));
-    window = Window{};
+    window.hwnd.reset();
+    window.canvas.reset();
+    window.root.reset();
+}
+
+// The pump, armed on the root: a closure over itself through a one-item list,
+// which the clean-up empties.
+void arm_pump(py::Call& call, py::Borrowed self, py::Borrowed root, py::Borrowed thread, py::Borrowed pump_cell) {
+    py::Ref work = closure(call, pump_spec, "Overlay._tk_thread_main.<locals>.pump", {self, root, thread, pump_cell});
+    py::append(pump_cell, work);
+    tk::after(root, self.attr("_queue_poll_ms"), work);
 }
 
 py::Ref tk_thread_main(py::Call& call) {
     py::Borrowed self = call[0];
     py::Ref thread = current_thread(call);
     Window window;
+    py::Ref pump_cell = py::list();
     try {
+        // Start-up is complete once the pump is armed: until then `start`
+        // waits, and any failure is reported to it.
         build_window(call, self, window);
+        arm_pump(call, self, window.root, thread, pump_cell);
     } catch (const py::Error&) {
         // `start` waits for this run: hand it the error, free of Tk objects.
         // The error is in place before `_running` falls, which ends the wait.
         py::Ref error = py::Ref::steal_or_null(PyErr_GetRaisedException());
         detach_traceback(error);
         thread.set_attr("_start_error", error);
-        end_run(self, thread, window, nullptr);
+        end_run(self, thread, window, pump_cell, true);
         return py::none();
     }
     if (!is_current_run(self, thread)) {  // closed and started again while this run was building
-        end_run(self, thread, window, nullptr);
+        end_run(self, thread, window, pump_cell, true);
         return py::none();
     }
     self.set_attr("_root", window.root);
     self.set_attr("_canvas", window.canvas);
     self.set_attr("_hwnd", window.hwnd);
-    py::Ref pump_cell = py::list();
+    bool loop_returned = false;
     py::try_finally(
         [&] {
-            py::Ref work = closure(call, pump_spec, "Overlay._tk_thread_main.<locals>.pump",
-                                   {self, window.root, thread, pump_cell});
-            py::append(pump_cell, work);
-            tk::after(window.root, self.attr("_queue_poll_ms"), work);
-            work.reset();
             window.root.attr("mainloop")();
+            loop_returned = true;
         },
-        [&] { end_run(self, thread, window, pump_cell); });
+        [&] { end_run(self, thread, window, pump_cell, !loop_returned); });
     return py::none();
 }
 

@@ -26,6 +26,9 @@ void post(py::Borrowed overlay, py::Borrowed fn);
 // from, which are still running when the exception is caught.
 void detach_traceback(py::Borrowed exception);
 
+// Whether the overlay accepts work: `_running`, with its GUI thread still there.
+bool is_running(py::Borrowed overlay);
+
 // The RuntimeError of an overlay that does not accept work.
 [[noreturn]] void raise_not_started();
 

@@ -36,7 +36,7 @@ py::Ref get(py::Call& call) {
     py::Borrowed cls = call[0], kwargs = call[1];
     return with_lock(cls.attr("_lock"), [&] {
         py::Ref instance = referenced_instance(cls);
-        if (!instance.is_none() && instance.attr("_running").truthy()) return instance;
+        if (!instance.is_none() && is_running(instance)) return instance;
         py::Ref overlay_class = call.global("Overlay");
         py::Ref empty = py::tuple();
         instance = py::Ref::steal(PyObject_Call(overlay_class, empty, kwargs)).attr("start")();

@@ -12,6 +12,49 @@
 
 namespace py {
 
+// The last exception of `exception`'s context chain, or null when the chain
+// reaches `stop` or loops (user code can make it loop). Borrowed: the chain holds it.
+inline PyObject* oldest_context(PyObject* exception, PyObject* stop) {
+    PyObject* slow = exception;
+    for (size_t step = 1;; ++step) {
+        Ref context = Ref::steal_or_null(PyException_GetContext(exception));
+        if (!context) return exception;
+        if (context.get() == stop) return nullptr;
+        exception = context.get();
+        if (exception == slow) return nullptr;
+        if (step % 2 == 0) slow = Ref::steal_or_null(PyException_GetContext(slow)).get();
+    }
+}
+
+// An error raised while `pending` propagates, chained as Python chains it: the
+// first exception the cleanup raised (the oldest of `raised`'s context chain)
+// gets `pending` as its __context__. Takes `pending`.
+inline void chain_context(PyObject* raised, Ref pending) {
+    if (!pending || raised == pending.get()) return;
+    PyObject* oldest = oldest_context(raised, pending);
+    // Python cuts a link that would make the chain loop; here it is left unmade.
+    if (oldest && oldest_context(pending, oldest) != nullptr) PyException_SetContext(oldest, pending.release());
+}
+
+// Runs `cleanup` while an error of the caller is set aside: an error of the
+// cleanup replaces it and takes it as context; otherwise it is raised again.
+// A C++ error of the cleanup propagates as it is.
+template <class Cleanup>
+[[noreturn]] void clean_up_and_rethrow(Cleanup& cleanup) {
+    // Null for a C++ error that carries no Python exception.
+    Ref pending = Ref::steal_or_null(PyErr_GetRaisedException());
+    try {
+        cleanup();
+    } catch (const Error&) {
+        Ref raised = Ref::steal_or_null(PyErr_GetRaisedException());
+        if (raised) chain_context(raised, std::move(pending));
+        PyErr_SetRaisedException(raised.release());
+        throw;
+    }
+    PyErr_SetRaisedException(pending.release());
+    throw;
+}
+
 // Runs `body`, then `cleanup` whether or not `body` raised. As in Python, an
 // error of the cleanup replaces the body's, which becomes its __context__;
 // otherwise the body's error propagates once the cleanup has run.
@@ -21,28 +64,12 @@ namespace py {
 // its way out.
 template <class Body, class Cleanup>
 void try_finally(Body&& body, Cleanup&& cleanup) {
-    auto clean_up_and_rethrow = [&] {
-        // Set aside while the cleanup runs Python code; null for a C++ error
-        // that carries no Python exception.
-        Ref pending = Ref::steal_or_null(PyErr_GetRaisedException());
-        try {
-            cleanup();
-        } catch (const Error&) {
-            Ref raised = Ref::steal_or_null(PyErr_GetRaisedException());
-            if (pending && raised && raised.get() != pending.get()) PyException_SetContext(raised, pending.release());
-            PyErr_SetRaisedException(raised.release());
-            throw;
-        }
-        PyErr_SetRaisedException(pending.release());
-    };
     try {
         body();
     } catch (const Error&) {
-        clean_up_and_rethrow();
-        throw;
+        clean_up_and_rethrow(cleanup);
     } catch (const std::exception&) {
-        clean_up_and_rethrow();
-        throw;
+        clean_up_and_rethrow(cleanup);
     }
     cleanup();
 }
@@ -71,9 +98,28 @@ class Cleanups {
         Release release;
     };
 
-    void run_last(size_t count) {
-        if (count == 0) return;
-        try_finally([&] { releases_[count - 1]->run(); }, [&] { run_last(count - 1); });
+    // Nested `finally` blocks, one per release, written as a loop so that any
+    // number of them runs in constant stack: the error that propagates is the
+    // last one raised, with the earlier ones as its context chain.
+    void run_all() {
+        Ref pending;                    // the Python error propagating so far
+        std::exception_ptr propagating;  // what to raise once all have run
+        for (size_t i = releases_.size(); i-- > 0;) {
+            try {
+                releases_[i]->run();
+            } catch (const Error&) {
+                Ref raised = Ref::steal_or_null(PyErr_GetRaisedException());
+                if (raised) chain_context(raised, std::move(pending));
+                pending = std::move(raised);
+                propagating = std::current_exception();
+            } catch (const std::exception&) {
+                pending.reset();  // a C++ error replaces it, as the nested form does
+                propagating = std::current_exception();
+            }
+        }
+        if (!propagating) return;
+        PyErr_SetRaisedException(pending.release());
+        std::rethrow_exception(propagating);
     }
 
     std::vector<std::unique_ptr<Base>> releases_;
@@ -84,7 +130,7 @@ class Cleanups {
 template <class Body>
 void with_cleanups(Body&& body) {
     Cleanups cleanups;
-    try_finally([&] { body(cleanups); }, [&] { cleanups.run_last(cleanups.releases_.size()); });
+    try_finally([&] { body(cleanups); }, [&] { cleanups.run_all(); });
 }
 
 }  // namespace py

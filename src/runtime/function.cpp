@@ -14,6 +14,8 @@
 #include <new>
 #include <vector>
 
+#include "runtime/stack.hpp"
+
 namespace py {
 namespace {
 
@@ -127,7 +129,9 @@ int find_keyword(const FunctionObject* fn, PyObject* keyword) {
     return -1;
 }
 
-void bind(const FunctionObject* fn, Ref* slots, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+// Out of line: a recursion through the module then keeps no stack of its own for it.
+PY_OUT_OF_LINE void bind(const FunctionObject* fn, Ref* slots, PyObject* const* args, Py_ssize_t nargs,
+                         PyObject* kwnames) {
     const FunctionSpec& spec = *fn->spec;
     const Shape& shape = fn->shape;
     const Py_ssize_t positional = static_cast<Py_ssize_t>(shape.positional);
@@ -228,12 +232,14 @@ namespace {
     throw Error{};
 }
 
-// The interpreter's recursion limit, entered and left as its own calls do: a
-// recursion through C functions alone raises RecursionError instead of
-// overflowing the C stack.
+// The interpreter's recursion limit, entered and left as its own calls do,
+// and the C stack that is left: a recursion through C functions raises
+// RecursionError instead of overflowing the C stack.
 class RecursionGuard {
   public:
     RecursionGuard() {
+        if (stack_left() < stack_reserve)
+            raise(PyExc_RecursionError, "maximum recursion depth exceeded while calling a Python object");
         if (Py_EnterRecursiveCall(" while calling a Python object")) throw Error{};
     }
     ~RecursionGuard() {

@@ -491,26 +491,27 @@ inline Ref invoke(PyObject* callable, PyObject* const* leading, size_t leading_c
     // values[0] is free for the callee: a bound method puts its self there
     // instead of copying the arguments (PY_VECTORCALL_ARGUMENTS_OFFSET).
     PyObject* values[1 + max_args];
-    PyObject* names[max_args];
-    const Arg* keyword_items[max_args];
     size_t count = 0, keywords = 0;
     PyObject** next = values + 1;
     // Positional arguments first, then keywords, each group in written order.
+    // The names go straight into the call's tuple: a recursion through the
+    // module nests this frame, so it keeps no array of them.
     for (size_t i = 0; i < leading_count; ++i) next[count++] = leading[i];
     for (const Arg& item : args) {
         if (item.keyword())
-            keyword_items[keywords++] = &item;
+            ++keywords;
         else
             next[count++] = item.get();
-    }
-    for (size_t i = 0; i < keywords; ++i) {
-        names[i] = keyword_items[i]->keyword();
-        next[count++] = keyword_items[i]->get();
     }
     Ref kwnames;
     if (keywords) {
         kwnames = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(keywords)));
-        for (size_t i = 0; i < keywords; ++i) PyTuple_SET_ITEM(kwnames.get(), i, Py_NewRef(names[i]));
+        Py_ssize_t name = 0;
+        for (const Arg& item : args)
+            if (item.keyword()) {
+                PyTuple_SET_ITEM(kwnames.get(), name++, Py_NewRef(item.keyword()));
+                next[count++] = item.get();
+            }
     }
     size_t positional = (count - keywords) | PY_VECTORCALL_ARGUMENTS_OFFSET;
     // Straight to the callee's vectorcall where it has one, as the

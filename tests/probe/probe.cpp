@@ -1,6 +1,9 @@
 // A test-only module: functions of every parameter kind, built with the
 // runtime, so the tests can bind calls against Python's own `def`s.
+#include <new>
+
 #include "runtime/classes.hpp"
+#include "runtime/finally.hpp"
 
 namespace {
 
@@ -51,10 +54,39 @@ py::Ref make_nested(py::Call& call) {
 
 const py::FunctionSpec make_nested_spec{"make_nested", nullptr, {{"value"}}, make_nested};
 
+// Runs `body`: a callable, or "bad_alloc" for a C++ error without a Python one.
+void run_body(py::Borrowed body) {
+    if (PyUnicode_Check(body.get()) && body.compare(py::name("bad_alloc"), Py_EQ).truthy()) throw std::bad_alloc();
+    body();
+}
+
+// with_cleanups(releases, body): registers each release in order, then runs the body.
+py::Ref run_with_cleanups(py::Call& call) {
+    py::Borrowed releases = call[0], body = call[1];
+    py::with_cleanups([&](py::Cleanups& cleanups) {
+        py::Ref items = py::Ref::steal(PySequence_Fast(releases, "releases must be a sequence"));
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.get()); ++i)
+            cleanups.push([release = py::Ref::borrow(PySequence_Fast_GET_ITEM(items.get(), i))] { release(); });
+        run_body(body);
+    });
+    return py::none();
+}
+
+const py::FunctionSpec with_cleanups_spec{"with_cleanups", nullptr, {{"releases"}, {"body"}}, run_with_cleanups};
+
+// try_finally(body, cleanup)
+py::Ref run_try_finally(py::Call& call) {
+    py::Borrowed body = call[0], cleanup = call[1];
+    py::try_finally([&] { run_body(body); }, [&] { cleanup(); });
+    return py::none();
+}
+
+const py::FunctionSpec try_finally_spec{"try_finally", nullptr, {{"body"}, {"cleanup"}}, run_try_finally};
+
 int exec_probe(PyObject* module) {
     try {
         state_of(module).function_type = py::make_function_type(module).release();
-        for (const py::FunctionSpec* spec : {&everything_spec, &keyword_only_spec, &make_nested_spec})
+        for (const py::FunctionSpec* spec : {&everything_spec, &keyword_only_spec, &make_nested_spec, &with_cleanups_spec, &try_finally_spec})
             py::define_function(state_of(module).function_type, module, *spec);
         return 0;
     } catch (const py::Error&) {

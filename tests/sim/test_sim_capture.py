@@ -12,6 +12,7 @@ import win32con as c
 import win32gui
 import win32ui
 
+PW_CLIENTONLY = 0x1  # winuser.h; not in win32con
 WINDOW = (100, 50, 900, 650)  # client area (108, 81) - (892, 642): 784 x 561
 
 
@@ -65,7 +66,7 @@ def test_a_capture_cropped_to_a_screen_box(hwnd):
 
 
 def test_client_only_mode_draws_the_client_area_from_the_corner(hwnd):
-    image = capture(hwnd, mode=c.PW_CLIENTONLY)
+    image = capture(hwnd, mode=PW_CLIENTONLY)
     assert image.size == (800, 600)
     assert image.getpixel((10, 20)) == (255, 0, 0) and image.getpixel((783, 560)) == (200, 200, 200)
     assert image.getpixel((784, 0)) == (0, 0, 0)  # beyond the client area the fresh bitmap stays black
@@ -95,7 +96,7 @@ def test_compatible_bitmaps_take_the_screen_depth(hwnd, depth, width_bytes, firs
     bitmap.CreateCompatibleBitmap(src, 3, 2)
     mem.SelectObject(bitmap)
     simdesk.paint(hwnd, Image.new("RGB", (1, 1), (255, 0, 0)))
-    assert ctypes.windll.user32.PrintWindow(hwnd, mem.GetSafeHdc(), c.PW_CLIENTONLY) == 1
+    assert ctypes.windll.user32.PrintWindow(hwnd, mem.GetSafeHdc(), PW_CLIENTONLY) == 1
     info = bitmap.GetInfo()
     assert info == {"bmType": 0, "bmWidth": 3, "bmHeight": 2, "bmWidthBytes": width_bytes, "bmPlanes": 1,
                     "bmBitsPixel": depth}
@@ -171,3 +172,113 @@ def test_a_screenshot_shows_the_desktop_and_the_windows_in_z_order(hwnd):
     assert shot.getpixel((500, 300)) == simdesk.FRAME_COLOR
     assert simdesk.screenshot((100, 50, 900, 650)).crop((0, 0, 400, 250)).tobytes() == \
         simdesk.surface(hwnd).crop((0, 0, 400, 250)).tobytes()
+
+
+SRCCOPY, CAPTUREBLT = c.SRCCOPY, 0x40000000  # wingdi.h; CAPTUREBLT is not in win32con
+
+
+@pytest.fixture
+def covered(hwnd):
+    """The painted window, partly covered by a topmost one painted green."""
+    cover = simdesk.create_window((600, 400, 1000, 700), topmost=True)
+    simdesk.paint(cover, Image.new("RGB", (384, 261), (0, 255, 0)))
+    return hwnd
+
+
+def image_of(bitmap):
+    info = bitmap.GetInfo()
+    return Image.frombuffer("RGB", (info["bmWidth"], info["bmHeight"]), bitmap.GetBitmapBits(True), "raw", "BGRX", 0, 1)
+
+
+@pytest.mark.parametrize("window_dc", [
+    lambda hwnd: win32ui.CreateDCFromHandle(win32gui.GetWindowDC(hwnd)),
+    lambda hwnd: win32ui.CreateWindowFromHandle(hwnd).GetWindowDC(),
+], ids=["GetWindowDC", "CreateWindowFromHandle"])
+def test_bitblt_from_a_window_dc_copies_what_is_on_screen_there(covered, window_dc):
+    source = window_dc(covered)
+    memory = source.CreateCompatibleDC()
+    bitmap = win32ui.CreateBitmap()
+    bitmap.CreateCompatibleBitmap(source, 800, 600)
+    memory.SelectObject(bitmap)
+    memory.BitBlt((0, 0), (800, 600), source, (0, 0), SRCCOPY | CAPTUREBLT)
+    image = image_of(bitmap)
+    assert image.tobytes() == simdesk.screenshot(WINDOW).tobytes()
+    assert image.getpixel((8 + 10, 31 + 20)) == (255, 0, 0) and image.getpixel((620 - 100, 440 - 50)) == (0, 255, 0)
+    with pytest.raises(win32ui.error, match="BitBlt failed"):
+        memory.BitBlt((0, 0), (8, 8), source, (0, 0), 0x00330008)  # NOTSRCCOPY: not modelled
+
+
+def test_save_bitmap_file_writes_a_bmp_pillow_opens(covered, tmp_path):
+    window = win32ui.CreateWindowFromHandle(covered)
+    source = window.GetDC()  # the client area's DC
+    memory = source.CreateCompatibleDC()
+    bitmap = win32ui.CreateBitmap()
+    bitmap.CreateCompatibleBitmap(source, 784, 561)
+    memory.SelectObject(bitmap)
+    memory.BitBlt((0, 0), (784, 561), source, (0, 0), SRCCOPY)
+    bitmap.SaveBitmapFile(memory, str(tmp_path / "shot.bmp"))
+    window.ReleaseDC(source)
+    with Image.open(tmp_path / "shot.bmp") as saved:
+        assert saved.format == "BMP" and saved.size == (784, 561)
+        assert saved.convert("RGB").tobytes() == simdesk.screenshot((108, 81, 892, 642)).tobytes()
+
+
+class BITMAPINFOHEADER(ctypes.Structure):
+    from ctypes import wintypes as w
+
+    _fields_ = [("biSize", w.DWORD), ("biWidth", w.LONG), ("biHeight", w.LONG), ("biPlanes", w.WORD),
+                ("biBitCount", w.WORD), ("biCompression", w.DWORD), ("biSizeImage", w.DWORD),
+                ("biXPelsPerMeter", w.LONG), ("biYPelsPerMeter", w.LONG), ("biClrUsed", w.DWORD),
+                ("biClrImportant", w.DWORD)]
+
+
+@pytest.mark.parametrize("bits, top_down", [(32, True), (32, False), (24, True), (24, False)])
+def test_a_screen_capture_through_ctypes_gdi32(covered, bits, top_down):
+    user32, gdi32 = ctypes.windll.user32, ctypes.windll.gdi32
+    left, top, width, height = 550, 350, 101, 60  # the red square's window, its cover, and their edge
+    screen = user32.GetDC(0)
+    memory = gdi32.CreateCompatibleDC(screen)
+    bitmap = gdi32.CreateCompatibleBitmap(screen, width, height)
+    old = gdi32.SelectObject(memory, bitmap)
+    assert gdi32.BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY) == 1
+    header = BITMAPINFOHEADER(ctypes.sizeof(BITMAPINFOHEADER), width, -height if top_down else height, 1, bits, 0)
+    stride = (width * bits + 31) // 32 * 4
+    buffer = ctypes.create_string_buffer(stride * height)
+    assert gdi32.GetDIBits(memory, bitmap, 0, height, buffer, ctypes.byref(header), 0) == height
+    rows = [buffer.raw[y * stride:(y + 1) * stride] for y in range(height)]
+    raw = b"".join(rows if top_down else rows[::-1])
+    image = Image.frombuffer("RGB", (width, height), raw, "raw", "BGRX" if bits == 32 else "BGR", stride, 1)
+    assert image.tobytes() == simdesk.screenshot((left, top, left + width, top + height)).tobytes()
+    gdi32.SelectObject(memory, old)
+    assert (gdi32.DeleteObject(bitmap), gdi32.DeleteDC(memory), user32.ReleaseDC(0, screen)) == (1, 1, 1)
+    assert simdesk.gdi_objects() == (0, 0)
+
+
+def test_the_screen_dc_shows_black_off_every_monitor_and_get_dibits_describes_a_bitmap():
+    user32, gdi32 = ctypes.windll.user32, ctypes.windll.gdi32
+    screen = user32.GetDC(0)
+    memory = gdi32.CreateCompatibleDC(screen)
+    bitmap = gdi32.CreateCompatibleBitmap(screen, 4, 2)
+    gdi32.SelectObject(memory, bitmap)
+    gdi32.BitBlt(memory, 0, 0, 4, 2, screen, 1918, 1079, SRCCOPY)
+    bits = (ctypes.c_ubyte * 32)()
+    assert gdi32.GetBitmapBits(bitmap, 32, bits) == 32
+    desktop = bytes([0x8C, 0x63, 0x00, 0])
+    assert bytes(bits) == desktop * 2 + bytes(8) + bytes(16)  # (1918..1919, 1079) on screen, the rest off it
+    header = BITMAPINFOHEADER(ctypes.sizeof(BITMAPINFOHEADER))
+    assert gdi32.GetDIBits(memory, bitmap, 0, 0, None, ctypes.byref(header), 0)
+    assert (header.biWidth, header.biHeight, header.biPlanes, header.biBitCount, header.biSizeImage) == (4, 2, 1, 32, 32)
+
+
+@pytest.mark.parametrize(
+    "aware, caps",
+    [(False, {8: 1280, 10: 720, 12: 32, 14: 1, 88: 96, 90: 96, 117: 1080, 118: 1920}),
+     (True, {8: 1920, 10: 1080, 12: 32, 14: 1, 88: 144, 90: 144, 117: 1080, 118: 1920})],
+)
+def test_device_caps_of_the_screen(aware, caps):
+    simdesk.set_monitors([(0, 0, 1920, 1080)], scale=1.5)
+    if aware:
+        ctypes.windll.user32.SetProcessDPIAware()
+    screen = ctypes.windll.user32.GetDC(0)
+    assert {index: ctypes.windll.gdi32.GetDeviceCaps(screen, index) for index in caps} == caps
+    assert win32ui.CreateDCFromHandle(screen).GetDeviceCaps(8) == caps[8]

@@ -195,8 +195,10 @@ def test_win32clipboard_errors_and_round_trip():
     assert not win32clipboard.IsClipboardFormatAvailable(c.CF_UNICODETEXT)
     win32clipboard.SetClipboardText("x\U0001F600", c.CF_UNICODETEXT)
     assert win32clipboard.GetClipboardData(c.CF_UNICODETEXT) == "x\U0001F600"
-    with pytest.raises(pywintypes.error):
-        win32clipboard.GetClipboardData(c.CF_TEXT)
+    assert win32clipboard.GetClipboardData(c.CF_TEXT) == b"x?"  # synthesised; the ANSI code page has no emoji
+    with pytest.raises(pywintypes.error) as caught:
+        win32clipboard.GetClipboardData(c.CF_DIB)
+    assert caught.value.args == (1168, "GetClipboardData", "Element not found.")
     win32clipboard.CloseClipboard()
     assert simdesk.clipboard_text() == "x\U0001F600" and simdesk.clipboard_owner() == 0
 
@@ -213,3 +215,74 @@ def test_calls_through_ctypes_prototypes_take_the_lock_themselves(capfd):
     assert copy(handle, "long text", 9) is None  # past the block: nothing written, and said so
     assert block(handle) == "hé\0".encode("utf-16-le")
     assert "simdesk: wcsncpy: exception: access violation writing 0x" in capfd.readouterr().err
+
+
+def clipboard_block(format):
+    """The bytes of the clipboard's block in `format`, read the Windows way."""
+    # Function objects of their own (indexing makes new ones), typed as in the headers.
+    get_data, lock, size = (ctypes.windll.user32["GetClipboardData"], ctypes.windll.kernel32["GlobalLock"],
+                            ctypes.windll.kernel32["GlobalSize"])
+    get_data.restype, lock.restype, size.restype = H, H, ctypes.c_size_t
+    handle = get_data(format)
+    return ctypes.string_at(lock(H(handle)), size(H(handle)))
+
+
+@pytest.mark.parametrize(
+    "format, data, block, back",
+    [
+        (c.CF_UNICODETEXT, "ab\U0001F600", "ab\U0001F600\0".encode("utf-16-le"), "ab\U0001F600"),
+        (c.CF_TEXT, "café €", b"caf\xe9 \x80\0", b"caf\xe9 \x80"),  # a str in the ANSI code page
+        (c.CF_TEXT, b"ab", b"ab\0", b"ab"),  # bytes with a NUL added
+        (c.CF_OEMTEXT, b"\x82t\0junk", b"\x82t\0junk\0", b"\x82t"),  # text formats come back up to their NUL
+        (0xC123, bytearray(b"\0\1"), b"\0\1", b"\0\1"),  # other buffers as they are, and back whole
+    ],
+)
+def test_what_win32clipboard_stores_and_gives_back(format, data, block, back):
+    win32clipboard.OpenClipboard()
+    win32clipboard.EmptyClipboard()
+    win32clipboard.SetClipboardData(format, data)
+    assert clipboard_block(format) == block
+    assert win32clipboard.GetClipboardData(format) == back
+    win32clipboard.CloseClipboard()
+
+
+@pytest.mark.parametrize(
+    "format, data, order, texts",
+    [
+        (c.CF_UNICODETEXT, "Grüße €😀", [13, 16, 1, 7],
+         {c.CF_UNICODETEXT: "Grüße €😀", c.CF_TEXT: b"Gr\xfc\xdfe \x80?", c.CF_OEMTEXT: b"Gr\x81\xe1e ??"}),
+        (c.CF_TEXT, b"caf\xe9 \x81", [1, 16, 13, 7],
+         {c.CF_UNICODETEXT: "café \x81", c.CF_TEXT: b"caf\xe9 \x81", c.CF_OEMTEXT: b"caf\x82 ?"}),
+        (c.CF_OEMTEXT, b"\x82t\x9b", [7, 16, 13, 1],
+         {c.CF_UNICODETEXT: "ét¢", c.CF_TEXT: b"\xe9t\xa2", c.CF_OEMTEXT: b"\x82t\x9b"}),
+    ],
+)
+def test_the_text_formats_are_synthesised_from_one_another(format, data, order, texts):
+    win32clipboard.OpenClipboard()
+    win32clipboard.EmptyClipboard()
+    win32clipboard.SetClipboardData(format, data)
+    assert simdesk.clipboard_formats() == [format]  # what was placed
+    assert all(win32clipboard.IsClipboardFormatAvailable(f) for f in order)
+    assert win32clipboard.CountClipboardFormats() == 4
+    enumerated, f = [], win32clipboard.EnumClipboardFormats()
+    while f:
+        enumerated.append(f)
+        f = win32clipboard.EnumClipboardFormats(f)
+    assert enumerated == order
+    assert {f: win32clipboard.GetClipboardData(f) for f in texts} == texts
+    assert win32clipboard.GetClipboardData(c.CF_LOCALE) == b"\x09\x04\x00\x00"  # English (United States)
+    win32clipboard.CloseClipboard()
+    with pytest.raises(pywintypes.error, match="1418"):
+        win32clipboard.EnumClipboardFormats()  # the clipboard must be open
+
+
+def test_synthesised_blocks_are_the_systems_and_go_with_the_data():
+    win32clipboard.OpenClipboard()
+    win32clipboard.EmptyClipboard()
+    win32clipboard.SetClipboardData(c.CF_UNICODETEXT, "one")
+    assert win32clipboard.GetClipboardData(c.CF_TEXT) == b"one" and simdesk.global_memory() == (2, 12)
+    win32clipboard.SetClipboardData(c.CF_UNICODETEXT, "two")  # replaces the text: the rendering is stale
+    assert simdesk.global_memory() == (1, 8) and win32clipboard.GetClipboardData(c.CF_TEXT) == b"two"
+    win32clipboard.EmptyClipboard()
+    assert simdesk.global_memory() == (0, 0) and win32clipboard.CountClipboardFormats() == 0
+    win32clipboard.CloseClipboard()

@@ -1,6 +1,8 @@
 """The keyboard: key state, keybd_event and the key messages it makes for the foreground window."""
 
 import ctypes
+import struct
+from ctypes import wintypes
 
 import pytest
 
@@ -10,6 +12,7 @@ import win32con as c
 import win32gui
 
 UP = c.KEYEVENTF_KEYUP
+VK_OEM_1, VK_OEM_7 = 0xBA, 0xDE  # winuser.h: ";:" and "'\"" on a US keyboard; not in win32con
 
 
 def press(*vks):
@@ -33,7 +36,8 @@ def test_key_events_change_the_key_state_and_reach_the_foreground_window():
     assert win32gui.GetForegroundWindow() == focused
     win32api.keybd_event(c.VK_SHIFT, 0x2A, 0, 0)
     assert simdesk.keys_down() == {c.VK_SHIFT, c.VK_LSHIFT}
-    assert win32api.GetKeyState(c.VK_SHIFT) < 0 and win32api.GetAsyncKeyState(c.VK_LSHIFT) < 0
+    # The script's thread reads no input: GetKeyState there does not follow it.
+    assert win32api.GetKeyState(c.VK_SHIFT) == 0 and win32api.GetAsyncKeyState(c.VK_LSHIFT) < 0
     win32api.keybd_event(ord("A"), 0x1E, 0, 0)
     win32api.keybd_event(ord("A"), 0x1E, UP, 0)
     win32api.keybd_event(c.VK_SHIFT, 0x2A, UP, 0)
@@ -63,8 +67,8 @@ def test_key_events_change_the_key_state_and_reach_the_foreground_window():
         ((), ord("7"), c.WM_CHAR, "7"),
         ((c.VK_LSHIFT,), ord("7"), c.WM_CHAR, "&"),
         ((), c.VK_NUMPAD4, c.WM_CHAR, "4"),
-        ((), c.VK_OEM_1, c.WM_CHAR, ";"),
-        ((c.VK_SHIFT,), c.VK_OEM_7, c.WM_CHAR, '"'),
+        ((), VK_OEM_1, c.WM_CHAR, ";"),
+        ((c.VK_SHIFT,), VK_OEM_7, c.WM_CHAR, '"'),
         ((), c.VK_SPACE, c.WM_CHAR, " "),
         ((), c.VK_F5, None, None),
         ((c.VK_CONTROL,), ord("1"), None, None),
@@ -149,7 +153,116 @@ def test_ctypes_keyboard_functions():
     user32 = ctypes.windll.user32
     hwnd = simdesk.create_window((0, 0, 100, 100))
     user32.keybd_event(c.VK_MENU, 0, 0, 0)
-    assert (user32.GetKeyState(c.VK_MENU), user32.GetAsyncKeyState(c.VK_LMENU)) == (-32768, -32768)
+    assert (user32.GetKeyState(c.VK_MENU), user32.GetAsyncKeyState(c.VK_LMENU)) == (0, -32768)
     user32.keybd_event(c.VK_MENU, 0, UP, 0)
     assert user32.GetKeyState(c.VK_MENU) == 0 and user32.GetForegroundWindow() == hwnd
     assert simdesk.pump() == 2
+
+
+class KEYBDINPUT(ctypes.Structure):
+    _fields_ = [("wVk", wintypes.WORD), ("wScan", wintypes.WORD), ("dwFlags", wintypes.DWORD),
+                ("time", wintypes.DWORD), ("dwExtraInfo", ctypes.c_size_t)]
+
+
+class MOUSEINPUT(ctypes.Structure):
+    _fields_ = [("dx", wintypes.LONG), ("dy", wintypes.LONG), ("mouseData", wintypes.DWORD),
+                ("dwFlags", wintypes.DWORD), ("time", wintypes.DWORD), ("dwExtraInfo", ctypes.c_size_t)]
+
+
+class INPUT(ctypes.Structure):
+    class _U(ctypes.Union):
+        _fields_ = [("mi", MOUSEINPUT), ("ki", KEYBDINPUT)]
+
+    _anonymous_ = ("u",)
+    _fields_ = [("type", wintypes.DWORD), ("u", _U)]
+
+
+def key(vk=0, scan=0, flags=0):
+    return INPUT(type=1, ki=KEYBDINPUT(vk, scan, flags))
+
+
+def send(*inputs):
+    array = (INPUT * len(inputs))(*inputs)
+    return ctypes.windll.user32.SendInput(len(inputs), array, ctypes.sizeof(INPUT))
+
+
+def test_send_input_types_by_virtual_key_by_scan_code_and_as_unicode():
+    hwnd = simdesk.create_window((0, 0, 100, 100))
+    assert ctypes.sizeof(INPUT) == 40
+    KEYUP, UNICODE, SCANCODE, EXTENDED = c.KEYEVENTF_KEYUP, c.KEYEVENTF_UNICODE, c.KEYEVENTF_SCANCODE, 1
+    assert send(key(ord("A")), key(ord("A"), flags=KEYUP)) == 2
+    assert send(key(scan=0x2A, flags=SCANCODE), key(scan=0x30, flags=SCANCODE)) == 2  # Shift, then B
+    assert simdesk.keys_down() == {c.VK_SHIFT, c.VK_LSHIFT, ord("B")}
+    send(key(scan=0x30, flags=SCANCODE | KEYUP), key(scan=0x2A, flags=SCANCODE | KEYUP))
+    send(key(scan=0x4B, flags=SCANCODE | EXTENDED))  # E0 4B: the left arrow, not the keypad's 4
+    assert simdesk.keys_down() == {c.VK_LEFT}
+    send(key(scan=0x4B, flags=SCANCODE | EXTENDED | KEYUP))
+    simdesk.pump()
+    simdesk.clear_messages(hwnd)
+    for unit in struct.unpack("<3H", "é\U0001F600".encode("utf-16-le")):
+        send(key(scan=unit, flags=UNICODE), key(scan=unit, flags=UNICODE | KEYUP))
+    simdesk.pump()
+    chars = [wparam for msg, wparam, _ in simdesk.messages(hwnd) if msg == c.WM_CHAR]
+    assert "".join(map(chr, chars)).encode("utf-16-le", "surrogatepass").decode("utf-16-le") == "é\U0001F600"
+    assert [m for m, w, _ in simdesk.messages(hwnd) if w == 0xE7][:2] == [c.WM_KEYDOWN, c.WM_KEYUP]  # VK_PACKET
+    assert simdesk.keys_down() == frozenset()
+    assert ctypes.windll.user32.SendInput(1, (INPUT * 1)(key(65)), 28) == 0  # a size that is not INPUT's
+
+
+def test_send_input_moves_the_mouse_relative_and_absolute_on_the_virtual_desk():
+    simdesk.set_monitors([(0, 0, 1920, 1080), (-1280, 0, 1280, 1024)])
+    mouse = lambda dx, dy, flags: INPUT(type=0, mi=MOUSEINPUT(dx, dy, 0, flags))  # noqa: E731
+    assert send(mouse(100, 50, c.MOUSEEVENTF_MOVE), mouse(-30, 0, c.MOUSEEVENTF_MOVE)) == 2
+    assert simdesk.cursor() == (70, 50)
+    send(mouse(32768, 32768, c.MOUSEEVENTF_MOVE | c.MOUSEEVENTF_ABSOLUTE))
+    assert simdesk.cursor() == (960, 540)
+    send(mouse(0, 0, c.MOUSEEVENTF_MOVE | c.MOUSEEVENTF_ABSOLUTE | c.MOUSEEVENTF_VIRTUALDESK))
+    assert simdesk.cursor() == (-1280, 0)
+    send(mouse(0, 0, c.MOUSEEVENTF_LEFTDOWN))
+    assert win32api.GetAsyncKeyState(c.VK_LBUTTON) < 0 and simdesk.keys_down() == {c.VK_LBUTTON}
+    send(mouse(0, 0, c.MOUSEEVENTF_LEFTUP))
+    assert win32api.GetAsyncKeyState(c.VK_LBUTTON) == 0
+
+
+@pytest.mark.parametrize(
+    "code, kind, expected",
+    [
+        (ord("A"), 0, 0x1E), (c.VK_SHIFT, 0, 0x2A), (c.VK_RSHIFT, 0, 0x36), (c.VK_CONTROL, 0, 0x1D),
+        (c.VK_RCONTROL, 4, 0xE01D), (c.VK_LEFT, 0, 0x4B), (c.VK_LEFT, 4, 0xE04B), (c.VK_NUMPAD4, 4, 0x4B),
+        (0x2A, 1, c.VK_SHIFT), (0x2A, 3, c.VK_LSHIFT), (0xE01D, 3, c.VK_RCONTROL), (0x4B, 1, c.VK_LEFT),
+        (0x1E, 1, ord("A")), (ord("A"), 2, ord("A")), (VK_OEM_1, 2, ord(";")), (c.VK_F1, 2, 0), (0x7F, 0, 0),
+    ],
+)
+def test_map_virtual_key(code, kind, expected):
+    assert win32api.MapVirtualKey(code, kind) == expected
+    assert ctypes.windll.user32.MapVirtualKeyW(code, kind) == expected
+
+
+@pytest.mark.parametrize(
+    "char, expected",
+    [("a", 0x41), ("A", 0x141), ("!", 0x131), ("7", 0x37), ("*", 0x138), ("-", 0xBD), ("/", 0xBF), (" ", 0x20),
+     ("\r", 0x0D), ("\n", 0x20D), ("\x01", 0x241), ("\b", 0x08), ("é", -1)],
+)
+def test_vk_key_scan(char, expected):
+    assert win32api.VkKeyScan(char) == expected
+    assert ctypes.windll.user32.VkKeyScanW(ord(char)) == expected
+
+
+def test_ctrl_released_while_alt_is_down_is_a_plain_key_up():
+    hwnd = simdesk.create_window((0, 0, 100, 100))
+    press(c.VK_MENU, c.VK_CONTROL)
+    release(c.VK_CONTROL, c.VK_MENU)
+    simdesk.pump()
+    assert [m for m, _, _ in simdesk.messages(hwnd)] == [c.WM_SYSKEYDOWN, c.WM_KEYDOWN, c.WM_KEYUP, c.WM_SYSKEYUP]
+    assert win32gui.GetDoubleClickTime() == ctypes.windll.user32.GetDoubleClickTime() == 500
+
+
+def test_unicode_input_reaches_the_focused_edit_control():
+    top = simdesk.create_window((0, 0, 400, 300), title="Form")
+    edit = win32gui.CreateWindowEx(0, "Edit", "", c.WS_CHILD | c.WS_VISIBLE, 10, 10, 200, 24, top, 0, 0, None)
+    win32gui.SetFocus(edit)
+    for unit in struct.unpack("<3H", "é\U0001F600".encode("utf-16-le")):
+        send(key(scan=unit, flags=c.KEYEVENTF_UNICODE), key(scan=unit, flags=c.KEYEVENTF_UNICODE | c.KEYEVENTF_KEYUP))
+    simdesk.pump()
+    assert win32gui.GetWindowText(edit) == "é\U0001F600"
+    assert all(m != c.WM_CHAR for m, _, _ in simdesk.messages(top))  # the focus got them, not its parent

@@ -1,5 +1,7 @@
 """Top-level windows: Z-order, show states, geometry, lookups and errors."""
 
+import ctypes
+
 import pytest
 
 import pywintypes
@@ -9,6 +11,7 @@ import win32con as c
 import win32gui
 
 RECT = (100, 100, 500, 400)
+user32 = ctypes.windll.user32  # IsZoomed: user32's, not in win32gui
 MINIMIZED = (-32000, -32000, -31840, -31972)
 
 
@@ -49,7 +52,8 @@ def test_set_window_pos_z_order(steps, order, topmost):
     w = {n: simdesk.create_window(RECT, topmost=(n == "t")) for n in ("a", "b", "t")}
     for name, after, *flags in steps:
         after = w.get(after, after)
-        win32gui.SetWindowPos(w[name], after, 0, 0, 0, 0, c.SWP_NOMOVE | c.SWP_NOSIZE | sum(flags))
+        # Placement alone: without SWP_NOACTIVATE the window would also be activated (below).
+        win32gui.SetWindowPos(w[name], after, 0, 0, 0, 0, c.SWP_NOMOVE | c.SWP_NOSIZE | c.SWP_NOACTIVATE | sum(flags))
     assert names(simdesk.z_order(), w) == order
     assert {n for n, h in w.items() if simdesk.window(h).topmost} == set(topmost.split())
 
@@ -105,7 +109,7 @@ def test_show_window_states(commands, state, visible, rect, returns):
     info = simdesk.window(hwnd)
     assert (info.state, info.visible, info.rect, info.normal_rect) == (state, visible, rect, RECT)
     assert win32gui.GetWindowRect(hwnd) == rect
-    assert (win32gui.IsIconic(hwnd), win32gui.IsZoomed(hwnd)) == (state == "minimized", state == "maximized")
+    assert (win32gui.IsIconic(hwnd), user32.IsZoomed(hwnd)) == (state == "minimized", state == "maximized")
 
 
 def test_maximize_fills_the_monitor_holding_the_window_centre():
@@ -122,12 +126,30 @@ def test_maximize_picks_the_monitor_below_when_monitors_are_stacked():
     assert win32gui.GetWindowRect(hwnd) == (0, 1080, 1920, 2280)
 
 
-def test_show_window_leaves_the_z_order_alone():
-    below = simdesk.create_window(RECT, state="minimized")
+# ShowWindow's commands that activate, and those that do not; SetWindowPos
+# activates unless SWP_NOACTIVATE.
+@pytest.mark.parametrize(
+    "call, activates",
+    [
+        (lambda h: win32gui.ShowWindow(h, c.SW_SHOWNORMAL), True),
+        (lambda h: win32gui.ShowWindow(h, c.SW_SHOW), True),
+        (lambda h: win32gui.ShowWindow(h, c.SW_RESTORE), True),
+        (lambda h: win32gui.ShowWindow(h, c.SW_SHOWMAXIMIZED), True),
+        (lambda h: win32gui.ShowWindow(h, c.SW_SHOWNA), False),
+        (lambda h: win32gui.ShowWindow(h, c.SW_SHOWNOACTIVATE), False),
+        (lambda h: win32gui.ShowWindow(h, c.SW_SHOWMINNOACTIVE), False),
+        (lambda h: win32gui.SetWindowPos(h, 0, 0, 0, 0, 0, c.SWP_NOMOVE | c.SWP_NOSIZE | c.SWP_NOZORDER), True),
+        (lambda h: win32gui.SetWindowPos(h, 0, 5, 5, 0, 0, c.SWP_NOSIZE | c.SWP_NOZORDER | c.SWP_NOACTIVATE), False),
+        (lambda h: win32gui.BringWindowToTop(h), True),
+        (lambda h: win32gui.SetActiveWindow(h), True),
+    ],
+)
+def test_activation_as_the_calls_document_it(call, activates):
+    below = simdesk.create_window(RECT)
     above = simdesk.create_window(RECT)
-    for cmd in (c.SW_RESTORE, c.SW_SHOWNORMAL, c.SW_SHOW, c.SW_MAXIMIZE):
-        win32gui.ShowWindow(below, cmd)
-        assert simdesk.z_order() == [above, below]
+    call(below)
+    assert (win32gui.GetForegroundWindow() == below) == activates
+    assert simdesk.z_order() == ([below, above] if activates else [above, below])
 
 
 @pytest.mark.parametrize("insets", [(8, 31, 8, 8), (0, 0, 0, 0), (3, 50, 20, 10)])
@@ -159,7 +181,10 @@ def test_lookups():
     simdesk.create_window(RECT, title="Ghost", visible=False)
     assert win32gui.GetForegroundWindow() == b
     assert (win32gui.FindWindow("Notepad", None), win32gui.FindWindow(None, "Calc")) == (a, b)
-    assert (win32gui.FindWindow("Notepad", "Calc"), win32gui.FindWindow(None, "nope")) == (0, 0)
+    for class_name, title in (("Notepad", "Calc"), (None, "nope")):
+        with pytest.raises(pywintypes.error) as caught:  # pywin32 raises when nothing matches
+            win32gui.FindWindow(class_name, title)
+        assert caught.value.args == (2, "FindWindow", "The system cannot find the file specified.")
     assert win32gui.GetWindowText(a) == "Editor"
     win32gui.ShowWindow(b, c.SW_MINIMIZE)
     assert win32gui.GetForegroundWindow() == a
@@ -210,7 +235,7 @@ def test_set_window_pos_after_an_unknown_window_raises():
 
 @pytest.mark.parametrize(
     "query, answer",
-    [(win32gui.IsWindow, 0), (win32gui.IsWindowVisible, 0), (win32gui.IsIconic, 0), (win32gui.IsZoomed, 0),
+    [(win32gui.IsWindow, 0), (win32gui.IsWindowVisible, 0), (win32gui.IsIconic, 0), (lambda h: user32.IsZoomed(h or 0), 0),
      (win32gui.GetWindowText, ""), (lambda h: win32gui.ShowWindow(h, c.SW_SHOW), 0),
      (lambda h: win32gui.SendMessage(h, c.WM_USER), 0), (lambda h: win32gui.GetWindowLong(h, c.GWL_STYLE), 0),
      (lambda h: win32gui.SetWindowLong(h, c.GWL_EXSTYLE, 1), 0)],
@@ -247,8 +272,8 @@ def test_the_foreground_window_is_the_one_last_brought_there(click):
     a = simdesk.create_window((0, 0, 400, 300))
     b = simdesk.create_window((500, 0, 900, 300))
     assert win32gui.GetForegroundWindow() == b  # a new application's window comes up in front
-    win32gui.SetWindowPos(a, c.HWND_TOPMOST, 0, 0, 0, 0, c.SWP_NOMOVE | c.SWP_NOSIZE)
-    win32gui.ShowWindow(a, c.SW_SHOWNORMAL)
+    win32gui.SetWindowPos(a, c.HWND_TOPMOST, 0, 0, 0, 0, c.SWP_NOMOVE | c.SWP_NOSIZE | c.SWP_NOACTIVATE)
+    win32gui.ShowWindow(a, c.SW_SHOWNA)
     assert simdesk.z_order()[0] == a and win32gui.GetForegroundWindow() == b  # topmost is not foreground
     hidden = simdesk.create_window((0, 0, 10, 10), visible=False)
     assert win32gui.GetForegroundWindow() == b
@@ -279,7 +304,11 @@ def test_the_foreground_window_is_the_one_last_brought_there(click):
 )
 def test_find_window_ignores_case(class_name, title, found):
     hwnd = simdesk.create_window(RECT, title="Untitled - Éditeur αβγ Жук", class_name="Notepad")
-    assert win32gui.FindWindow(class_name, title) == (hwnd if found else 0)
+    if found:
+        assert win32gui.FindWindow(class_name, title) == hwnd
+    else:
+        with pytest.raises(pywintypes.error):
+            win32gui.FindWindow(class_name, title)
 
 
 def test_every_window_answers_its_text_by_message():

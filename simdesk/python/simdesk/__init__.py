@@ -1,12 +1,23 @@
 """A simulated Windows desktop, for hosts without Windows.
 
-The state (monitors, DPI, windows, Z-order, the foreground window, cursor,
-mouse buttons, keyboard, message queue, clipboard, global memory, device
-contexts and bitmaps) lives in the C++ core, process-global like the real
-desktop. The face modules (win32gui, win32api, win32con, win32ui,
-win32clipboard, pywintypes) re-export its Windows-module calls, and install()
-gives ctypes a ``windll`` whose user32/kernel32 are the core and a
-``cdll.msvcrt`` whose wcsncpy has 16-bit wide characters.
+The state (monitors, DPI, window classes, windows and their tree, Z-order,
+activation and the focus, cursor, mouse buttons, keyboard, message queue,
+clipboard, global memory, device contexts, bitmaps and brushes) lives in the
+C++ core, process-global like the real desktop, with the standard controls
+("Edit", "Button", "Static", "ListBox"). The face modules (win32gui,
+win32api, win32con, win32ui, win32clipboard, win32process, pywintypes)
+re-export its Windows-module calls, and install() gives ctypes what its
+Windows build has: a ``windll`` and ``WinDLL`` whose user32, kernel32, gdi32
+and shcore are the core, ``WINFUNCTYPE``, the last error, a ``cdll.msvcrt``
+whose wcsncpy has 16-bit wide characters, and ``ctypes.wintypes`` with the
+sizes of 64-bit Windows.
+
+A fake application is built as a Windows program builds itself:
+RegisterClass, CreateWindowEx (standard controls as child windows),
+a window procedure. Windows made with ``create_window`` here stand for
+other applications' windows: they get input and what is sent or posted to
+them, none of the system's notifications (creation, activation, focus,
+painting, destruction).
 
 What the process under test sees through those calls is DPI-virtualised: a
 DPI-unaware process on a scaled desktop sees logical pixels everywhere
@@ -20,13 +31,19 @@ except monitors, which are given as (x, y, width, height).
 
 from __future__ import annotations
 
-import ctypes
+import importlib
 from dataclasses import dataclass
-from typing import Callable, Iterable, Optional
+from typing import TYPE_CHECKING, Callable, Iterable, Optional
 
 from simdesk import _core
+from simdesk._windll import install
+
+if TYPE_CHECKING:
+    from simdesk.elements import WindowElement
 
 __all__ = [
+    "Desktop",
+    "apps",
     "WindowInfo",
     "advance_clock",
     "buttons_down",
@@ -39,6 +56,8 @@ __all__ = [
     "cursor",
     "destroy_window",
     "dpi_aware",
+    "element",
+    "focus",
     "gdi_objects",
     "global_memory",
     "hold_clipboard",
@@ -46,13 +65,16 @@ __all__ = [
     "keys_down",
     "key_toggled",
     "limit_global_memory",
+    "lock_foreground",
     "messages",
     "paint",
     "pump",
+    "queued",
     "read_memory",
     "read_wide_string",
     "release_clipboard",
     "reset",
+    "screenshot",
     "set_color_depth",
     "set_monitors",
     "surface",
@@ -83,6 +105,8 @@ class WindowInfo:
     topmost: bool
     style: int
     exstyle: int
+    parent: int  # a child window's parent, 0 for a top-level window
+    enabled: bool
 
 
 def reset() -> None:
@@ -140,7 +164,10 @@ def window(hwnd: int) -> WindowInfo:
 
 
 def messages(hwnd: int) -> list[tuple[int, int, int]]:
-    """(msg, wparam, lparam) of every message delivered to the window, in order."""
+    """(msg, wparam, lparam) of every message input, SendMessage and
+    PostMessage delivered to the window, in order (the system's own
+    notifications, such as WM_CREATE, WM_ACTIVATE or WM_PAINT, are not
+    recorded)."""
     return _core.messages(hwnd)
 
 
@@ -149,10 +176,18 @@ def clear_messages(hwnd: int) -> None:
 
 
 def pump() -> int:
-    """Delivers every queued message in order, including those queued meanwhile;
-    returns how many were delivered. An exception from a window procedure stops
-    the pump and propagates; the messages after it stay queued."""
+    """Delivers every queued message in order, including those queued
+    meanwhile, then WM_PAINT to the windows whose painting is due, as a
+    message loop does; returns how many were delivered. An exception from a
+    window procedure stops the pump and propagates; the messages after it
+    stay queued."""
     return _core.pump()
+
+
+def queued() -> list[tuple[int, int, int, int, bool]]:
+    """What waits for pump(), in order: (hwnd, msg, wparam, lparam, posted),
+    `posted` False for input (mouse and keyboard)."""
+    return _core.queued()
 
 
 def cursor() -> tuple[int, int]:
@@ -162,6 +197,27 @@ def cursor() -> tuple[int, int]:
 
 def dpi_aware() -> bool:
     return _core.dpi_aware()
+
+
+def focus() -> int:
+    """The window with the keyboard focus (0: none), whichever thread asks."""
+    return _core.focus()
+
+
+def lock_foreground(locked: bool = True) -> None:
+    """The foreground lock: while on, SetForegroundWindow is refused as Windows
+    refuses it to a background process (pywin32 raises), unless the script sent
+    input (keybd_event, mouse_event) since the foreground last changed. Off
+    after a reset."""
+    _core.lock_foreground(bool(locked))
+
+
+def element(hwnd: int) -> "WindowElement":
+    """The UI-Automation-like element of a window or standard control: Name,
+    ControlType, BoundingRectangle, GetChildren() (a list box's are its items)."""
+    from simdesk.elements import WindowElement
+
+    return WindowElement(hwnd)
 
 
 def buttons_down() -> frozenset[str]:
@@ -311,67 +367,17 @@ def limit_global_memory(limit: Optional[int]) -> None:
     _core.limit_global_memory(limit)
 
 
-class _CoreDLL(ctypes.PyDLL):
-    """The core library as a ctypes.PyDLL (calls keep the GIL: the core has no
-    lock) whose functions convert plain int arguments as ctypes does on
-    64-bit Windows, where C long is 32 bits: without argtypes, an int outside
-    [-2**31, 2**32) is refused rather than cut to its low 32 bits."""
-
-    def __init__(self) -> None:
-        super().__init__(_core.__file__)
-
-        base = self._FuncPtr
-
-        class _FuncPtr(base):
-            _flags_ = base._flags_
-            _restype_ = base._restype_
-
-            def __call__(self, *args):
-                if self.argtypes is None:
-                    for number, value in enumerate(args, 1):
-                        if isinstance(value, int) and not -(2**31) <= value < 2**32:
-                            raise ctypes.ArgumentError(f"argument {number}: OverflowError: int too long to convert")
-                return super().__call__(*args)
-
-        self._FuncPtr = _FuncPtr
-
-
-class _WinDLLs:
-    """ctypes.windll of the simulated desktop: user32 and kernel32 are the core library."""
-
-    _NAMES = frozenset({"user32", "kernel32"})
-
-    def __getattr__(self, name: str) -> ctypes.PyDLL:
-        if name not in self._NAMES:
-            raise AttributeError(f"the simulated desktop has no {name}.dll")
-        dll = _CoreDLL()
-        setattr(self, name, dll)  # cached, as ctypes.LibraryLoader does
-        return dll
-
-    def __getitem__(self, name: str) -> ctypes.PyDLL:
-        return getattr(self, name)
-
-
-class _Msvcrt(ctypes.CDLL):
-    """ctypes.cdll.msvcrt of the simulated desktop: the process's C library,
-    except ``wcsncpy``, whose wide characters are 16-bit as on Windows (the
-    host's are 4 bytes). It takes the host's wide string (what ctypes makes of
-    a str) and writes UTF-16 code units; its count is in those units."""
-
-    def __init__(self) -> None:
-        super().__init__(None)
-        self.wcsncpy = _CoreDLL().simdesk_wcsncpy
-
-
-def install() -> None:
-    """Gives ctypes what Windows code expects of it, where it is missing:
-    ``ctypes.windll`` (user32/kernel32 from the core) and ``ctypes.cdll.msvcrt``
-    (the C runtime with a 16-bit ``wcsncpy``). Idempotent; never replaces a
-    real or test-supplied one."""
-    if not hasattr(ctypes, "windll"):
-        ctypes.windll = _WinDLLs()
-    if "msvcrt" not in vars(ctypes.cdll):
-        ctypes.cdll.msvcrt = _Msvcrt()
-
+from simdesk._desktop_type import Desktop  # noqa: E402  (it names this module's own types)
 
 install()
+
+if TYPE_CHECKING:
+    from simdesk import apps
+else:
+
+    def __getattr__(name: str) -> object:
+        # The sample applications import the stand-in modules, which import
+        # this package: they are loaded at their first use.
+        if name == "apps":
+            return importlib.import_module("simdesk.apps")
+        raise AttributeError(f"module 'simdesk' has no attribute {name!r}", name=name)

@@ -1,29 +1,33 @@
 """Sample applications on the simulated desktop.
 
-Each is a top-level window driven only by its window procedure, as a real
-application is: queued input (mouse_event, PostMessage) reaches it at
-simdesk.pump(), sent messages at once. Each keeps an ``events`` log of what it
-understood, in words, for tests and demos, and paints its client area into the
-window's surface (with Pillow) whenever what it shows changes, so a capture
-shows it.
+Each is built as a Windows program builds itself: a window class registered
+with RegisterClass, a window made with CreateWindowEx and painted once with
+UpdateWindow, driven only by its window procedure. Queued input
+(mouse_event, PostMessage) reaches it at simdesk.pump(), sent messages at
+once. Each keeps an ``events`` log of what it understood, in words, for tests
+and demos. The button panel and the list paint their client area into the
+window's surface (with Pillow) whenever what they show changes; the editor
+is an Edit control, which paints itself.
 """
 
 from __future__ import annotations
 
-import functools
-import time
 from collections import Counter
-from dataclasses import dataclass
-from typing import Optional
+from typing import Any, Callable, ClassVar, Optional
 
 import pywintypes
 import win32clipboard
 import win32con
-from simdesk import _core, create_window, paint, read_wide_string, window, write_memory
+import win32gui
+from simdesk import _core, paint, window
+from simdesk._fonts import font as _font
+from simdesk.elements import Element, Rect
 
 __all__ = ["ButtonPanel", "Editor", "Element", "ItemElement", "ListElement", "Rect", "ScrollList"]
 
-_CLIENT_INSETS = (8, 31, 8, 8)
+_STYLE = win32con.WS_OVERLAPPEDWINDOW | win32con.WS_VISIBLE
+_CLIENT_INSETS = (8, 31, 8, 8)  # the frame of that style around the client area
+_ERROR_CLASS_ALREADY_EXISTS = 1410
 
 
 def _signed16(value: int) -> int:
@@ -36,71 +40,80 @@ def _client_point(lparam: int) -> tuple[int, int]:
     return _signed16(lparam), _signed16(lparam >> 16)
 
 
-@dataclass(frozen=True)
-class Rect:
-    """A screen rectangle, right/bottom exclusive, as UI Automation reports it."""
-
-    left: int
-    top: int
-    right: int
-    bottom: int
-
-    def width(self) -> int:
-        return self.right - self.left
-
-    def height(self) -> int:
-        return self.bottom - self.top
-
-    def xcenter(self) -> int:
-        return (self.left + self.right) // 2
-
-    def ycenter(self) -> int:
-        return (self.top + self.bottom) // 2
-
-    def contains(self, x: int, y: int) -> bool:
-        return self.left <= x < self.right and self.top <= y < self.bottom
-
-    def __iter__(self):
-        return iter((self.left, self.top, self.right, self.bottom))
-
-    def __repr__(self) -> str:
-        return f"Rect({self.left}, {self.top}, {self.right}, {self.bottom}) [{self.width()}x{self.height()}]"
-
-
 class _App:
-    def __init__(self, rect, title: str, class_name: str) -> None:
+    """An application's top-level window, of the class CLASS_NAME, whose
+    messages reach the application's ``_wndproc``."""
+
+    CLASS_NAME: ClassVar[str]
+    BACKGROUND_BRUSH: ClassVar[int] = win32con.COLOR_WINDOW + 1
+    # The application of each window, found by handle; the one being created
+    # meets its first messages before CreateWindowEx has returned its handle.
+    _by_handle: ClassVar[dict[int, _App]] = {}
+    _creating: ClassVar[Optional[_App]] = None
+
+    def __init__(self, rect, title: str) -> None:
         self.events: list[str] = []
-        self.hwnd: int = create_window(
-            rect, title=title, class_name=class_name, client=_CLIENT_INSETS, wndproc=self._wndproc
-        )
+        self._register()
+        left, top, right, bottom = rect
+        _App._creating = self
+        try:
+            self.hwnd: int = win32gui.CreateWindowEx(
+                0, self.CLASS_NAME, title, _STYLE, left, top, right - left, bottom - top, 0, 0, 0, None
+            )
+        finally:
+            _App._creating = None
+        win32gui.UpdateWindow(self.hwnd)
+
+    @classmethod
+    def _register(cls) -> None:
+        """Registers the class once per desktop (a reset forgets it)."""
+        wc = win32gui.WNDCLASS()
+        wc.lpszClassName = cls.CLASS_NAME
+        wc.style = win32con.CS_DBLCLKS
+        wc.hbrBackground = cls.BACKGROUND_BRUSH
+        wc.lpfnWndProc = _App._dispatch
+        try:
+            win32gui.RegisterClass(wc)
+        except pywintypes.error as error:
+            if error.winerror != _ERROR_CLASS_ALREADY_EXISTS:
+                raise
+
+    @staticmethod
+    def _dispatch(hwnd: int, msg: int, wparam: int, lparam: int) -> int:
+        if msg == win32con.WM_NCCREATE and _App._creating is not None:
+            _App._by_handle[hwnd] = _App._creating
+        app = _App._by_handle.get(hwnd)
+        if msg == win32con.WM_NCDESTROY:
+            _App._by_handle.pop(hwnd, None)
+        if app is None:
+            return win32gui.DefWindowProc(hwnd, msg, wparam, lparam)
+        return app._wndproc(hwnd, msg, wparam, lparam)
 
     def client_rect(self) -> Rect:
         """The client area in screen coordinates, where the window is now."""
         return Rect(*window(self.hwnd).client_rect)
+
+    def _wndproc(self, hwnd: int, msg: int, wparam: int, lparam: int) -> int:
+        raise NotImplementedError
+
+
+class _Painted(_App):
+    """An application that draws its client area with Pillow, on WM_PAINT
+    and whenever what it shows changes."""
 
     def paint(self) -> None:
         """Paints the client area into the window's surface."""
         client = self.client_rect()
         paint(self.hwnd, self.picture((client.width(), client.height())))
 
-    def picture(self, size: tuple[int, int]):
+    def picture(self, size: tuple[int, int]) -> Any:
         """The client area's image at `size`, as the application draws it now."""
         raise NotImplementedError
 
-    def _wndproc(self, hwnd: int, msg: int, wparam: int, lparam: int) -> int:
-        raise NotImplementedError
-
-
-@functools.lru_cache(maxsize=None)
-def _font(size: int):
-    """A font with the accented Latin, Greek and Cyrillic letters where the
-    system has one; Pillow's own otherwise."""
-    from PIL import ImageFont
-
-    try:
-        return ImageFont.truetype("DejaVuSans.ttf", size)
-    except OSError:
-        return ImageFont.load_default(size)
+    def _default(self, hwnd: int, msg: int, wparam: int, lparam: int) -> int:
+        if msg == win32con.WM_PAINT:
+            self.paint()
+        return win32gui.DefWindowProc(hwnd, msg, wparam, lparam)
 
 
 # (button, what happened) of each client-area mouse button message.
@@ -117,7 +130,7 @@ _BUTTON_MESSAGES = {
 }
 
 
-class ButtonPanel(_App):
+class ButtonPanel(_Painted):
     """A window of named push buttons laid out in rows, left to right.
 
     A press and a release of the same mouse button on the same push button is
@@ -157,8 +170,7 @@ class ButtonPanel(_App):
         self.middle_clicks: Counter[str] = Counter()
         self._counters = {"left": self.clicks, "right": self.right_clicks, "middle": self.middle_clicks}
         self._pressed: dict[str, Optional[str]] = {}  # mouse button -> push button it went down on
-        super().__init__(rect, title, "SimButtonPanel")
-        self.paint()
+        super().__init__(rect, title)
 
     @property
     def buttons(self) -> list[str]:
@@ -170,6 +182,8 @@ class ButtonPanel(_App):
         client = self.client_rect()
         return Rect(client.left + r.left, client.top + r.top, client.left + r.right, client.top + r.bottom)
 
+    CLASS_NAME = "SimButtonPanel"
+    BACKGROUND_BRUSH = win32con.COLOR_BTNFACE + 1
     BACKGROUND = (240, 240, 240)
     FACE = (225, 225, 225)
     EDGE = (173, 173, 173)
@@ -193,7 +207,7 @@ class ButtonPanel(_App):
     def _wndproc(self, hwnd: int, msg: int, wparam: int, lparam: int) -> int:
         event = _BUTTON_MESSAGES.get(msg)
         if event is None:
-            return _core.DefWindowProc(hwnd, msg, wparam, lparam)
+            return self._default(hwnd, msg, wparam, lparam)
         button, what = event
         name = self.button_at(*_client_point(lparam))
         if what == "double":
@@ -211,7 +225,7 @@ class ButtonPanel(_App):
         return 0
 
 
-class ScrollList(_App):
+class ScrollList(_Painted):
     """A window listing "Item 0" .. "Item <count-1>", `item_height` pixels each.
 
     ``offset`` is the index of the first item shown. A wheel notch (120) scrolls
@@ -232,10 +246,10 @@ class ScrollList(_App):
         self.clicked: list[int] = []
         self._pressed: Optional[int] = None
         self._wheel_rest = 0  # deltas short of a notch, kept as real lists do
-        super().__init__(rect, title, "SimScrollList")
+        super().__init__(rect, title)
         self.element = ListElement(self)
-        self.paint()
 
+    CLASS_NAME = "SimScrollList"
     BACKGROUND = (255, 255, 255)
     STRIPE = (242, 242, 242)  # every other item
     INK = (0, 0, 0)
@@ -303,55 +317,18 @@ class ScrollList(_App):
                 self.events.append(f"click 'Item {index}'")
             self._pressed = None
         else:
-            return _core.DefWindowProc(hwnd, msg, wparam, lparam)
+            return self._default(hwnd, msg, wparam, lparam)
         return 0
-
-
-class Element:
-    """The UI-Automation-like face of part of a window, read live."""
-
-    def __init__(self, hwnd: int, name: str) -> None:
-        self.Name = name
-        self._hwnd = hwnd
-
-    @property
-    def BoundingRectangle(self) -> Rect:
-        raise NotImplementedError
-
-    def _exists(self) -> bool:
-        return bool(_core.IsWindow(self._hwnd))
-
-    def Exists(self, maxSearchSeconds: float = 0, searchIntervalSeconds: float = 0.1) -> bool:
-        deadline = time.monotonic() + maxSearchSeconds
-        while not self._exists():
-            left = deadline - time.monotonic()
-            if left <= 0:
-                return False
-            time.sleep(min(searchIntervalSeconds, left))
-        return True
-
-    def WheelUp(self, wheelTimes: int = 1) -> None:
-        """Notches of WM_MOUSEWHEEL (+120) sent to the window, at this element's centre."""
-        self._wheel(120, wheelTimes)
-
-    def WheelDown(self, wheelTimes: int = 1) -> None:
-        self._wheel(-120, wheelTimes)
-
-    def _wheel(self, delta: int, times: int) -> None:
-        rect = self.BoundingRectangle
-        at = _core.MAKELONG(rect.xcenter(), rect.ycenter())
-        for _ in range(times):
-            _core.SendMessage(self._hwnd, win32con.WM_MOUSEWHEEL, _core.MAKELONG(0, delta), at)
-
-    def __repr__(self) -> str:
-        return f"{type(self).__name__}(Name={self.Name!r})"
 
 
 class ListElement(Element):
     """The list itself: its bounding rectangle is the client area."""
 
+    ControlType = "ListControl"
+
     def __init__(self, owner: ScrollList) -> None:
-        super().__init__(owner.hwnd, window(owner.hwnd).title)
+        super().__init__(owner.hwnd)
+        self.Name = window(owner.hwnd).title
         self._owner = owner
 
     @property
@@ -362,8 +339,11 @@ class ListElement(Element):
 class ItemElement(Element):
     """One item of a ScrollList; its rectangle follows the scroll offset."""
 
+    ControlType = "ListItemControl"
+
     def __init__(self, owner: ScrollList, index: int) -> None:
-        super().__init__(owner.hwnd, f"Item {index}")
+        super().__init__(owner.hwnd)
+        self.Name = f"Item {index}"
         self._owner = owner
         self.index = index
 
@@ -375,103 +355,69 @@ class ItemElement(Element):
         return super()._exists() and 0 <= self.index < self._owner.count
 
 
-class Editor(_App):
-    """A one-field text editor, as a real one behaves.
 
-    ``text`` holds what was typed; ``selection`` is the selected range
-    (start, end) of code points, the caret at ``end``. WM_CHAR inserts its
-    character in place of the selection (a UTF-16 surrogate pair arrives as two
-    messages and is joined; Enter, 13, is a line break, "\\n"; Backspace
-    deletes; other control characters are ignored). WM_KEYDOWN with the control
-    key down (GetKeyState, as the editor sees it) handles V paste, C copy, X
-    cut and A select all; without it, Left, Right, Home, End and Delete move and
-    delete. WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH set and read the text
-    in UTF-16 as Windows does. After each change the text is painted into the
-    window's surface, so a capture shows it.
+
+def _utf16_length(text: str) -> int:
+    return len(text.encode("utf-16-le", "surrogatepass")) // 2
+
+
+class Editor(_App):
+    """A text editor, as a real one is built: a frame window whose client
+    area is a multiline Edit control (``edit``), as Notepad's is.
+
+    The frame passes what is sent or posted to it on to its Edit control:
+    typed characters (WM_CHAR; control characters other than Backspace, Tab
+    and Enter are dropped), keys (WM_KEYDOWN: the arrows, Home, End, Delete)
+    and its text (WM_SETTEXT, WM_GETTEXT, WM_GETTEXTLENGTH: the frame's own
+    text stays its title). Its shortcuts are accelerators: WM_KEYDOWN of V,
+    C, X or A with the control key down (GetKeyState, as the editor sees it)
+    pastes, copies, cuts or selects all, through the clipboard held as the
+    editor's. Real keyboard input goes to the Edit control, which has the
+    focus while the editor is active, and which takes Ctrl+V and the others
+    itself. ``text`` is the Edit control's text with line breaks as "\n";
+    ``selection`` is the selected range (start, end) of code points of it,
+    the caret at ``end``.
     """
 
+    CLASS_NAME = "SimEditor"
     BACKGROUND = (255, 255, 255)
-    INK = (0, 0, 0)
-    SELECTED = (51, 153, 255)
-    PADDING = 4
-    FONT_SIZE = 16
+    EDIT_STYLE = win32con.WS_CHILD | win32con.WS_VISIBLE | win32con.ES_MULTILINE | win32con.ES_NOHIDESEL
 
     def __init__(self, rect, text: str = "", *, title: str = "Editor") -> None:
-        self.text = text
-        self.selection = (len(text), len(text))
-        self._high_surrogate: Optional[str] = None
-        super().__init__(rect, title, "SimEditor")
-        self.paint()
+        self._initial = text
+        self.edit = 0
+        super().__init__(rect, title)
+
+    # --- what it holds ---------------------------------------------------------
+
+    @property
+    def text(self) -> str:
+        return win32gui.GetWindowText(self.edit).replace("\r\n", "\n")
+
+    @property
+    def selection(self) -> tuple[int, int]:
+        raw = win32gui.GetWindowText(self.edit)
+        packed = win32gui.SendMessage(self.edit, win32con.EM_GETSEL)
+        units = raw.encode("utf-16-le", "surrogatepass")
+
+        def points(offset: int) -> int:
+            before = units[: 2 * offset].decode("utf-16-le", "surrogatepass")
+            return len(before.replace("\r\n", "\n"))
+
+        return points(packed & 0xFFFF), points((packed >> 16) & 0xFFFF)
 
     @property
     def selected_text(self) -> str:
         start, end = sorted(self.selection)
         return self.text[start:end]
 
-    # --- editing -------------------------------------------------------------
-
-    def _replace_selection(self, new: str) -> None:
-        start, end = sorted(self.selection)
-        self.text = self.text[:start] + new + self.text[end:]
-        self.selection = (start + len(new), start + len(new))
-        self.paint()
-
-    def _char(self, unit: int) -> None:
-        ch = chr(unit)
-        if 0xD800 <= unit < 0xDC00:
-            self._high_surrogate = ch  # waits for its low half
-            return
-        if self._high_surrogate is not None:
-            high, self._high_surrogate = self._high_surrogate, None
-            if 0xDC00 <= unit < 0xE000:
-                ch = (high + ch).encode("utf-16-le", "surrogatepass").decode("utf-16-le")
-            else:
-                self._replace_selection(high)  # an unpaired half stays as it came
-        if unit == 13:
-            ch = "\n"
-        elif unit == 8:
-            start, end = sorted(self.selection)
-            if start == end and start > 0:
-                self.selection = (start - 1, end)
-            self._replace_selection("")
-            return
-        elif (unit < 0x20 and unit not in (9, 10)) or unit == 0x7F:
-            return
-        self._replace_selection(ch)
-
-    def _key(self, vk: int) -> None:
-        control = _core.GetKeyState(win32con.VK_CONTROL) < 0
-        if control:
-            action = {ord("V"): self.paste, ord("C"): self.copy, ord("X"): self.cut, ord("A"): self.select_all}.get(vk)
-            if action is not None:
-                action()
-            return
-        start, end = sorted(self.selection)
-        caret = self.selection[1]
-        if vk == win32con.VK_LEFT:
-            caret = start if start != end else max(0, caret - 1)
-        elif vk == win32con.VK_RIGHT:
-            caret = end if start != end else min(len(self.text), caret + 1)
-        elif vk == win32con.VK_HOME:
-            caret = 0
-        elif vk == win32con.VK_END:
-            caret = len(self.text)
-        elif vk == win32con.VK_DELETE:
-            if start == end:
-                self.selection = (start, min(len(self.text), end + 1))
-            self._replace_selection("")
-            return
-        else:
-            return
-        self.selection = (caret, caret)
-        self.paint()
+    # --- its shortcuts -----------------------------------------------------------
 
     def select_all(self) -> None:
-        self.selection = (0, len(self.text))
+        win32gui.SendMessage(self.edit, win32con.EM_SETSEL, 0, -1)
         self.events.append("select all")
-        self.paint()
 
-    def _clipboard(self, what: str, action) -> bool:
+    def _clipboard(self, what: str, action: Callable[[], None]) -> bool:
         """Runs `action` with the clipboard open as this window's; False when it is busy."""
         try:
             win32clipboard.OpenClipboard(self.hwnd)
@@ -489,7 +435,7 @@ class Editor(_App):
         if not selected:
             return  # nothing selected: the clipboard stays as it is
 
-        def put():
+        def put() -> None:
             win32clipboard.EmptyClipboard()
             win32clipboard.SetClipboardData(win32con.CF_UNICODETEXT, selected)
 
@@ -499,68 +445,72 @@ class Editor(_App):
     def cut(self) -> None:
         if self.selected_text:
             self.copy()
-            self._replace_selection("")
+            win32gui.SendMessage(self.edit, win32con.EM_REPLACESEL, 1, "")
 
     def paste(self) -> None:
         pasted = []
 
-        def get():
+        def get() -> None:
             if win32clipboard.IsClipboardFormatAvailable(win32con.CF_UNICODETEXT):
                 pasted.append(win32clipboard.GetClipboardData(win32con.CF_UNICODETEXT))
 
         if self._clipboard("paste", get) and pasted:
             self.events.append(f"paste {pasted[0]!r}")
-            self._replace_selection(pasted[0])
+            win32gui.SendMessage(self.edit, win32con.EM_REPLACESEL, 1, pasted[0])
 
-    # --- messages ------------------------------------------------------------
+    # --- messages ----------------------------------------------------------------
+
+    _SHORTCUTS: ClassVar[dict[int, Callable[[Editor], None]]] = {
+        ord("V"): paste, ord("C"): copy, ord("X"): cut, ord("A"): select_all,
+    }
+    _PASSED_ON = (win32con.WM_KEYDOWN, win32con.WM_SETTEXT, win32con.WM_GETTEXT, win32con.WM_GETTEXTLENGTH)
 
     def _wndproc(self, hwnd: int, msg: int, wparam: int, lparam: int) -> int:
+        if msg == win32con.WM_CREATE:
+            client = win32gui.GetClientRect(hwnd)
+            self.edit = win32gui.CreateWindowEx(
+                0, "Edit", self._initial, self.EDIT_STYLE, 0, 0, client[2], client[3], hwnd, 1, 0, None
+            )
+            end = _utf16_length(self._initial)
+            win32gui.SendMessage(self.edit, win32con.EM_SETSEL, end, end)
+            return 0
+        if msg == win32con.WM_SIZE and self.edit:
+            win32gui.MoveWindow(self.edit, 0, 0, lparam & 0xFFFF, (lparam >> 16) & 0xFFFF, True)
+            return 0
+        if msg == win32con.WM_SETFOCUS and self.edit:
+            win32gui.SetFocus(self.edit)
+            return 0
+        if msg == win32con.WM_KEYDOWN and _core.GetKeyState(win32con.VK_CONTROL) < 0:
+            shortcut = self._SHORTCUTS.get(wparam)
+            if shortcut is not None:
+                shortcut(self)
+            return 0
         if msg == win32con.WM_CHAR:
-            self._char(wparam & 0xFFFF)
-        elif msg == win32con.WM_KEYDOWN:
-            self._key(wparam)
-        elif msg == win32con.WM_SETTEXT:
-            self.text = read_wide_string(lparam) if lparam else ""
-            self.selection = (len(self.text), len(self.text))
-            self.events.append(f"set text {self.text!r}")
-            self.paint()
-            return 1
-        elif msg == win32con.WM_GETTEXTLENGTH:
-            return len(self.text.encode("utf-16-le", "surrogatepass")) // 2
-        elif msg == win32con.WM_GETTEXT:
-            if wparam <= 0:
-                return 0
-            units = self.text.encode("utf-16-le", "surrogatepass")[: 2 * (wparam - 1)]
-            write_memory(lparam, units + b"\0\0")
-            return len(units) // 2
-        else:
-            return _core.DefWindowProc(hwnd, msg, wparam, lparam)
-        return 0
+            if wparam >= 0x20 or wparam in (8, 9, 10, 13):
+                win32gui.SendMessage(self.edit, msg, wparam, lparam)
+            return 0
+        if msg in self._PASSED_ON and self.edit:
+            result = win32gui.SendMessage(self.edit, msg, wparam, lparam)
+            if msg == win32con.WM_SETTEXT:
+                self.events.append(f"set text {self.text!r}")
+            return result
+        return win32gui.DefWindowProc(hwnd, msg, wparam, lparam)
 
-    # --- painting ------------------------------------------------------------
+    # --- painting ----------------------------------------------------------------
 
     @classmethod
-    def render(cls, text: str, size: tuple[int, int], selection: tuple[int, int] = (0, 0)):
-        """The client-area image of an editor holding `text`: lines top to
-        bottom, the selection highlighted."""
-        from PIL import Image, ImageDraw
+    def render(cls, text: str, size: tuple[int, int], selection: tuple[int, int] = (0, 0)) -> Any:
+        """The client-area image of an editor of that size holding `text`,
+        `selection` (code points) selected: as its Edit control paints it,
+        drawn by an Edit control made for the purpose, hidden, and destroyed."""
+        from PIL import Image
 
-        image = Image.new("RGB", size, cls.BACKGROUND)
-        draw = ImageDraw.Draw(image)
-        font = _font(cls.FONT_SIZE)
-        start, end = sorted(selection)
-        y, offset = cls.PADDING, 0
-        for line in text.split("\n"):
-            x = cls.PADDING
-            for index, ch in enumerate(line, offset):
-                width = max(1, round(draw.textlength(ch, font=font)))
-                if start <= index < end:
-                    draw.rectangle((x, y, x + width - 1, y + cls.FONT_SIZE + 2), fill=cls.SELECTED)
-                draw.text((x, y), ch, fill=cls.INK, font=font)
-                x += width
-            y += cls.FONT_SIZE + 4
-            offset += len(line) + 1
-        return image
-
-    def picture(self, size: tuple[int, int]):
-        return self.render(self.text, size, self.selection)
+        style = cls.EDIT_STYLE & ~win32con.WS_CHILD & ~win32con.WS_VISIBLE | win32con.WS_POPUP
+        edit = win32gui.CreateWindowEx(0, "Edit", text, style, 0, 0, size[0], size[1], 0, 0, 0, None)
+        try:
+            start, end = (_utf16_length(text[:i]) for i in selection)
+            win32gui.SendMessage(edit, win32con.EM_SETSEL, start, end)
+            width, height, rgb = _core.surface(edit, True)
+            return Image.frombytes("RGB", (width, height), rgb)
+        finally:
+            win32gui.DestroyWindow(edit)

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The Windows wheel, brelvo-0.1.0-cp312-cp312-win_amd64.whl, into
+# build/windows/dist: every source under src/ compiled with MinGW-w64
+# (g++-mingw-w64-x86-64: C++20, warnings as errors) against python.org's
+# CPython 3.12 headers and linked against its python312.lib; the module checked
+# for what it imports and exports; the wheel packed with the type stubs and the
+# pytest plugin. Also builds the tests' probe module beside it (not packed).
+source "$(dirname "$0")/setup.sh"
+source "$ROOT/scripts/windows.sh"
+
+command -v x86_64-w64-mingw32-g++ >/dev/null || apt_install g++-mingw-w64-x86-64
+command -v make >/dev/null || apt_install make
+ensure_windows_python
+
+# The wheel's metadata comes from the project's own build backend.
+tools="$WINDOWS/tools-venv"
+if [ ! -x "$tools/bin/python" ]; then
+    "$(find_python312)" -m venv "$tools"
+    "$tools/bin/python" -m pip install -q --disable-pip-version-check scikit-build-core 2>&1 | grep -v '^WARNING: Location' || true
+fi
+
+echo "== compiling the module for Windows x64 (x86_64-w64-mingw32-g++)"
+log="$WINDOWS/build.log"
+make --no-print-directory -j"$(nproc)" -f "$PINS/Makefile" ROOT="$ROOT" PYTHON="$WINDOWS_PYTHON" OUT="$WINDOWS/build" \
+    >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+echo "   $(grep -c -e ' -c ' "$log" || true) sources compiled (the others were up to date)"
+"$tools/bin/python" "$PINS/wheel.py" --root "$ROOT" --python "$WINDOWS_PYTHON" \
+    --module "$WINDOWS/build/brelvo.cp312-win_amd64.pyd" --out "$WINDOWS/dist"

@@ -1,0 +1,141 @@
+// The standard controls: the system's window classes "Edit", "Button",
+// "Static" and "ListBox", each a native window procedure with its state
+// kept in its window (Window::control), painting what it shows.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "desktop.hpp"
+#include "win32.hpp"
+
+namespace simdesk::controls {
+
+long long edit_proc(Desktop& desktop, Hwnd hwnd, const Message& message);
+long long button_proc(Desktop& desktop, Hwnd hwnd, const Message& message);
+long long static_proc(Desktop& desktop, Hwnd hwnd, const Message& message);
+long long listbox_proc(Desktop& desktop, Hwnd hwnd, const Message& message);
+
+// The control's state, made at WM_NCCREATE; null for another window.
+template <class State>
+State* state_of(Desktop& desktop, Hwnd hwnd) {
+    Window* w = desktop.find(hwnd);
+    return w == nullptr ? nullptr : dynamic_cast<State*>(w->control.get());
+}
+
+// A control's answer to a message; none leaves it to DefWindowProc.
+using Answer = std::optional<long long>;
+
+// What every standard control does: its state is made at WM_NCCREATE, from
+// its window; it paints its own background (WM_ERASEBKGND) and again after
+// WM_SETTEXT. `Handle` answers the messages of its kind.
+template <class State, Answer (*Handle)(Desktop&, Hwnd, Window&, State&, const Message&)>
+long long control_proc(Desktop& desktop, Hwnd hwnd, const Message& message) {
+    Window* w = desktop.find(hwnd);
+    if (w == nullptr) return 0;
+    switch (message.msg) {
+        case win32::WM_NCCREATE: w->control = std::make_unique<State>(*w); return 1;
+        case win32::WM_ERASEBKGND: return 1;
+        case win32::WM_SETTEXT: desktop.invalidate(hwnd); break;
+        default: break;
+    }
+    if (auto* state = dynamic_cast<State*>(w->control.get()); state != nullptr) {
+        if (const Answer answer = Handle(desktop, hwnd, *w, *state, message)) return *answer;
+    }
+    return desktop.default_proc(hwnd, message);
+}
+
+// Text in the control's colour: grey while the control (or an ancestor) is disabled.
+Colour text_colour(const Desktop& desktop, const Window& w);
+// Whether the key is down for the input being handled (GetKeyState).
+bool held(const Desktop& desktop, unsigned vk);
+// Text with its "&" prefixes taken out ("&&" is one "&"), as controls show it.
+Text without_prefixes(const Text& text);
+// Lines of text as they wrap into `width` pixels at word boundaries, or
+// only at line breaks when `wrap` is false.
+std::vector<Text> wrapped_lines(Fonts& fonts, const Text& text, long long width, bool wrap, int size);
+
+// Messages and notifications of the standard controls.
+inline constexpr unsigned EM_GETSEL = 0xB0;
+inline constexpr unsigned EM_SETSEL = 0xB1;
+inline constexpr unsigned EM_GETLINECOUNT = 0xBA;
+inline constexpr unsigned EM_REPLACESEL = 0xC2;
+inline constexpr unsigned EM_LIMITTEXT = 0xC5;
+inline constexpr unsigned EM_SETPASSWORDCHAR = 0xCC;
+inline constexpr unsigned EM_SETREADONLY = 0xCF;
+inline constexpr unsigned EM_GETLIMITTEXT = 0xD5;
+inline constexpr unsigned EM_GETPASSWORDCHAR = 0xD2;
+inline constexpr unsigned EN_SETFOCUS = 0x100;
+inline constexpr unsigned EN_KILLFOCUS = 0x200;
+inline constexpr unsigned EN_CHANGE = 0x300;
+inline constexpr long long ES_CENTER = 0x1;
+inline constexpr long long ES_RIGHT = 0x2;
+inline constexpr long long ES_MULTILINE = 0x4;
+inline constexpr long long ES_UPPERCASE = 0x8;
+inline constexpr long long ES_LOWERCASE = 0x10;
+inline constexpr long long ES_PASSWORD = 0x20;
+inline constexpr long long ES_NOHIDESEL = 0x100;
+inline constexpr long long ES_READONLY = 0x800;
+inline constexpr long long ES_NUMBER = 0x2000;
+
+inline constexpr unsigned BM_GETCHECK = 0xF0;
+inline constexpr unsigned BM_SETCHECK = 0xF1;
+inline constexpr unsigned BM_GETSTATE = 0xF2;
+inline constexpr unsigned BM_SETSTATE = 0xF3;
+inline constexpr unsigned BM_CLICK = 0xF5;
+inline constexpr unsigned BN_CLICKED = 0;
+inline constexpr long long BST_CHECKED = 0x1;
+inline constexpr long long BST_INDETERMINATE = 0x2;
+inline constexpr long long BST_PUSHED = 0x4;
+inline constexpr long long BST_FOCUS = 0x8;
+inline constexpr long long BS_TYPEMASK = 0xF;
+inline constexpr long long BS_PUSHBUTTON = 0x0;
+inline constexpr long long BS_DEFPUSHBUTTON = 0x1;
+inline constexpr long long BS_CHECKBOX = 0x2;
+inline constexpr long long BS_AUTOCHECKBOX = 0x3;
+inline constexpr long long BS_RADIOBUTTON = 0x4;
+inline constexpr long long BS_3STATE = 0x5;
+inline constexpr long long BS_AUTO3STATE = 0x6;
+inline constexpr long long BS_GROUPBOX = 0x7;
+inline constexpr long long BS_AUTORADIOBUTTON = 0x9;
+
+inline constexpr long long SS_TYPEMASK = 0x1F;
+inline constexpr long long SS_LEFT = 0x0;
+inline constexpr long long SS_CENTER = 0x1;
+inline constexpr long long SS_RIGHT = 0x2;
+inline constexpr long long SS_BLACKRECT = 0x4;
+inline constexpr long long SS_GRAYRECT = 0x5;
+inline constexpr long long SS_WHITERECT = 0x6;
+inline constexpr long long SS_SIMPLE = 0xB;
+inline constexpr long long SS_LEFTNOWORDWRAP = 0xC;
+inline constexpr long long SS_NOPREFIX = 0x80;
+inline constexpr long long SS_NOTIFY = 0x100;
+inline constexpr unsigned STN_CLICKED = 0;
+inline constexpr unsigned STN_DBLCLK = 1;
+
+inline constexpr unsigned LB_ADDSTRING = 0x180;
+inline constexpr unsigned LB_INSERTSTRING = 0x181;
+inline constexpr unsigned LB_DELETESTRING = 0x182;
+inline constexpr unsigned LB_RESETCONTENT = 0x184;
+inline constexpr unsigned LB_SETCURSEL = 0x186;
+inline constexpr unsigned LB_GETSEL = 0x187;
+inline constexpr unsigned LB_GETCURSEL = 0x188;
+inline constexpr unsigned LB_GETTEXT = 0x189;
+inline constexpr unsigned LB_GETTEXTLEN = 0x18A;
+inline constexpr unsigned LB_GETCOUNT = 0x18B;
+inline constexpr unsigned LB_SELECTSTRING = 0x18C;
+inline constexpr unsigned LB_GETTOPINDEX = 0x18E;
+inline constexpr unsigned LB_FINDSTRING = 0x18F;
+inline constexpr unsigned LB_SETTOPINDEX = 0x197;
+inline constexpr unsigned LB_GETITEMRECT = 0x198;
+inline constexpr unsigned LB_GETITEMHEIGHT = 0x1A1;
+inline constexpr unsigned LB_FINDSTRINGEXACT = 0x1A2;
+inline constexpr long long LB_ERR = -1;
+inline constexpr unsigned LBN_SELCHANGE = 1;
+inline constexpr unsigned LBN_DBLCLK = 2;
+inline constexpr unsigned LBN_SETFOCUS = 4;
+inline constexpr unsigned LBN_KILLFOCUS = 5;
+inline constexpr long long LBS_NOTIFY = 0x1;
+inline constexpr long long LBS_SORT = 0x2;
+
+}  // namespace simdesk::controls

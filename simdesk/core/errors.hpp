@@ -1,0 +1,18 @@
+// The calling thread's last error, as kernel32 keeps it: a failed call sets
+// it (SetLastError), GetLastError reads it back.
+#pragma once
+
+namespace simdesk {
+
+unsigned last_error();
+void set_last_error(unsigned code);
+
+// The Win32 error codes the desktop sets.
+inline constexpr unsigned ERROR_ACCESS_DENIED = 5;
+inline constexpr unsigned ERROR_INVALID_HANDLE = 6;
+inline constexpr unsigned ERROR_INVALID_PARAMETER = 87;
+inline constexpr unsigned ERROR_NOT_FOUND = 1168;
+inline constexpr unsigned ERROR_INVALID_WINDOW_HANDLE = 1400;
+inline constexpr unsigned ERROR_CLIPBOARD_NOT_OPEN = 1418;
+
+}  // namespace simdesk

@@ -1,0 +1,314 @@
+// Windows, their text and the process's DPI awareness for ctypes (see
+// export.hpp): the W entry points scripts call. Wide strings are the host's
+// (ctypes' c_wchar, create_unicode_buffer): 32-bit code points here, UTF-16
+// on Windows; counts and lengths are in UTF-16 units, as Windows gives them.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop.hpp"
+#include "errors.hpp"
+#include "export.hpp"
+#include "text.hpp"
+#include "win32.hpp"
+
+namespace {
+
+using simdesk::Hwnd;
+using simdesk::Point;
+using simdesk::Rect;
+using simdesk::Text;
+using simdesk::Window;
+using simdesk::exports::guarded;
+using simdesk::exports::handle_pointer;
+using simdesk::exports::handle_value;
+
+simdesk::Desktop& d() { return simdesk::desktop(); }
+
+// The window a call names, or null with ERROR_INVALID_WINDOW_HANDLE.
+Window* window(void* hwnd) {
+    Window* w = d().find(handle_value(hwnd));
+    if (w == nullptr) simdesk::set_last_error(simdesk::ERROR_INVALID_WINDOW_HANDLE);
+    return w;
+}
+
+// --- the host's wide strings ---------------------------------------------------
+
+Text from_host(const wchar_t* text) {
+    Text units;
+    if (text == nullptr) return units;
+    if constexpr (sizeof(wchar_t) == 2) {
+        for (const wchar_t* p = text; *p != 0; ++p) units.push_back(static_cast<char16_t>(*p));
+        return units;
+    } else {
+        std::u32string points;
+        for (const wchar_t* p = text; *p != 0; ++p) points.push_back(static_cast<char32_t>(*p));
+        return simdesk::to_utf16(points);
+    }
+}
+
+// Writes UTF-16 `units` into a host buffer, NUL-terminated; a 32-bit host
+// needs at most as many characters as there are units.
+void to_host(const Text& units, wchar_t* out) {
+    std::size_t i = 0;
+    if constexpr (sizeof(wchar_t) == 2) {
+        for (char16_t u : units) out[i++] = static_cast<wchar_t>(u);
+    } else {
+        for (char32_t c : simdesk::code_points(units)) out[i++] = static_cast<wchar_t>(c);
+    }
+    out[i] = 0;
+}
+
+// Copies `text` into a buffer of `size` characters, cut to fit with its NUL,
+// as GetWindowText and GetClassName copy; the units copied.
+int copy_text(const Text& text, wchar_t* buffer, int size) {
+    if (buffer == nullptr || size <= 0) return 0;
+    Text units = text;
+    units.resize(std::min(units.size(), static_cast<std::size_t>(size - 1)));
+    to_host(units, buffer);
+    return static_cast<int>(units.size());
+}
+
+// A UTF-16 buffer lent to a window for the length of a sent message.
+class Lent {
+  public:
+    explicit Lent(std::u16string units, bool writable) : units_(std::move(units)) {
+        d().memory().lend(address(), units_.size() * 2, writable);
+    }
+    ~Lent() { d().memory().take_back(address()); }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+
+    std::uintptr_t address() const { return reinterpret_cast<std::uintptr_t>(units_.data()); }
+    const std::u16string& units() const { return units_; }
+
+  private:
+    std::u16string units_;
+};
+
+constexpr std::uintptr_t kLargestTextBuffer = 1 << 24;  // units; a larger WM_GETTEXT size is cut to it
+
+void write_rect(void* out, const Rect& r) {
+    const std::int32_t values[4] = {static_cast<std::int32_t>(r.left), static_cast<std::int32_t>(r.top),
+                                    static_cast<std::int32_t>(r.right), static_cast<std::int32_t>(r.bottom)};
+    std::memcpy(out, values, sizeof values);
+}
+
+long long dpi() { return d().dpi_aware() ? std::llround(96 * d().scale()) : 96; }
+
+// DPI_AWARENESS_CONTEXT pseudo handles, and the awareness each sets.
+std::optional<int> awareness_of_context(std::intptr_t context) {
+    switch (static_cast<int>(context)) {
+        case -1: return 0;  // DPI_AWARENESS_CONTEXT_UNAWARE
+        case -2: return 1;  // SYSTEM_AWARE
+        case -3: return 2;  // PER_MONITOR_AWARE
+        case -4: return 2;  // PER_MONITOR_AWARE_V2
+        case -5: return 0;  // UNAWARE_GDISCALED
+        default: return std::nullopt;
+    }
+}
+
+constexpr int S_OK = 0;
+constexpr int E_INVALIDARG = static_cast<int>(0x80070057);
+constexpr int E_ACCESSDENIED = static_cast<int>(0x80070005);
+
+}  // namespace
+
+// --- user32: finding windows and their text ----------------------------------
+
+// Class names given as atoms (MAKEINTATOM) are not modelled: they find nothing.
+SIMDESK_EXPORT void* FindWindowW(const wchar_t* class_name, const wchar_t* title) {
+    return guarded([=] {
+        auto name = [](const wchar_t* text) -> std::optional<Text> {
+            if (text == nullptr) return std::nullopt;
+            return from_host(text);
+        };
+        if (class_name != nullptr && reinterpret_cast<std::uintptr_t>(class_name) < 0x10000) return handle_pointer(0);
+        return handle_pointer(d().find_window(0, 0, name(class_name), name(title)));
+    });
+}
+
+// Another application's window: its title, read without a message.
+SIMDESK_EXPORT int GetWindowTextW(void* hwnd, wchar_t* buffer, int size) {
+    return guarded([=] {
+        const Window* w = window(hwnd);
+        return w == nullptr ? 0 : copy_text(w->text, buffer, size);
+    });
+}
+
+SIMDESK_EXPORT int GetWindowTextLengthW(void* hwnd) {
+    return guarded([=] {
+        const Window* w = window(hwnd);
+        return w == nullptr ? 0 : static_cast<int>(w->text.size());
+    });
+}
+
+SIMDESK_EXPORT int GetClassNameW(void* hwnd, wchar_t* buffer, int size) {
+    return guarded([=] {
+        const Window* w = window(hwnd);
+        return w == nullptr ? 0 : copy_text(w->class_name, buffer, size);
+    });
+}
+
+// Top-level windows from the top of the Z-order, hidden ones too, until the callback answers 0.
+SIMDESK_EXPORT int EnumWindows(int (*callback)(void*, std::intptr_t), std::intptr_t lparam) {
+    return guarded([=] {
+        if (callback == nullptr) return 0;
+        const std::vector<Hwnd> windows = d().z_order();  // as they were when it began
+        for (Hwnd h : windows) {
+            if (d().find(h) != nullptr && callback(handle_pointer(h), lparam) == 0) break;
+        }
+        return 1;
+    });
+}
+
+SIMDESK_EXPORT std::uint32_t GetWindowThreadProcessId(void* hwnd, std::uint32_t* process) {
+    return guarded([=] {
+        const Window* w = window(hwnd);
+        if (w == nullptr) return std::uint32_t{0};
+        if (process != nullptr) *process = static_cast<std::uint32_t>(w->process_id);
+        return static_cast<std::uint32_t>(w->thread_id);
+    });
+}
+
+// --- user32: messages ----------------------------------------------------------
+
+// The text messages carry the host's wide strings: the window gets them as
+// UTF-16, as a window on Windows does, and what it writes comes back widened.
+SIMDESK_EXPORT std::intptr_t SendMessageW(void* hwnd, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+    return guarded([=]() -> std::intptr_t {
+        const Window* w = window(hwnd);
+        if (w == nullptr) return 0;
+        const Hwnd h = w->hwnd;
+        auto deliver = [](Hwnd to, const simdesk::Message& message) { return d().send(to, message); };
+        switch (msg) {
+            case simdesk::win32::WM_SETTEXT: {
+                Text text = from_host(reinterpret_cast<const wchar_t*>(lparam));
+                text.push_back(0);
+                const Lent lent(std::move(text), false);
+                return deliver(h, {msg, static_cast<long long>(wparam), lparam == 0 ? 0 : static_cast<long long>(lent.address())});
+            }
+            case simdesk::win32::WM_GETTEXT: {
+                if (lparam == 0 || wparam == 0) return deliver(h, {msg, static_cast<long long>(wparam), lparam});
+                const std::uintptr_t size = std::min(wparam, kLargestTextBuffer);
+                const Lent lent(std::u16string(size, u'\0'), true);
+                const long long copied = deliver(h, {msg, static_cast<long long>(size), static_cast<long long>(lent.address())});
+                const std::u16string& units = lent.units();
+                to_host(units.substr(0, std::min(units.find(u'\0'), size - 1)), reinterpret_cast<wchar_t*>(lparam));
+                return copied;
+            }
+            default: return deliver(h, {msg, static_cast<long long>(wparam), lparam});
+        }
+    });
+}
+
+// --- user32: places and states -------------------------------------------------
+
+SIMDESK_EXPORT int GetWindowRect(void* hwnd, void* rect) {
+    return guarded([=] {
+        const Window* w = window(hwnd);
+        if (w == nullptr || rect == nullptr) return 0;
+        write_rect(rect, d().to_process(d().window_rect(*w)));
+        return 1;
+    });
+}
+
+SIMDESK_EXPORT int GetClientRect(void* hwnd, void* rect) {
+    return guarded([=] {
+        const Window* w = window(hwnd);
+        if (w == nullptr || rect == nullptr) return 0;
+        const Rect client = d().to_process(d().client_rect(*w));
+        write_rect(rect, {0, 0, client.width(), client.height()});
+        return 1;
+    });
+}
+
+SIMDESK_EXPORT int ShowWindow(void* hwnd, int command) {
+    return guarded([=] {
+        const Window* w = window(hwnd);
+        return w != nullptr && d().show_window(w->hwnd, command) ? 1 : 0;
+    });
+}
+
+SIMDESK_EXPORT int IsWindowVisible(void* hwnd) {
+    return guarded([=] {
+        const Window* w = d().find(handle_value(hwnd));
+        return w != nullptr && w->visible ? 1 : 0;
+    });
+}
+
+SIMDESK_EXPORT int IsIconic(void* hwnd) {
+    return guarded([=] {
+        const Window* w = d().find(handle_value(hwnd));
+        return w != nullptr && w->show == simdesk::Show::minimized ? 1 : 0;
+    });
+}
+
+// --- user32: the cursor and the mouse -----------------------------------------
+
+SIMDESK_EXPORT int SetCursorPos(int x, int y) {
+    return guarded([=] {
+        d().set_cursor(d().to_physical({x, y}));
+        return 1;
+    });
+}
+
+SIMDESK_EXPORT int GetCursorPos(void* point) {
+    return guarded([=] {
+        if (point == nullptr) return 0;
+        const Point p = d().to_process(d().cursor());
+        const std::int32_t values[2] = {static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y)};
+        std::memcpy(point, values, sizeof values);
+        return 1;
+    });
+}
+
+// DWORDs in the C signature; a relative move is their signed reading.
+SIMDESK_EXPORT void mouse_event(unsigned flags, unsigned dx, unsigned dy, unsigned data, std::uintptr_t) {
+    guarded([=] {
+        d().mouse_event(flags, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), static_cast<std::int32_t>(data));
+        return 0;
+    });
+}
+
+// --- DPI -------------------------------------------------------------------------
+
+SIMDESK_EXPORT unsigned GetDpiForWindow(void* hwnd) {
+    return guarded([=] { return window(hwnd) == nullptr ? 0U : static_cast<unsigned>(dpi()); });
+}
+
+SIMDESK_EXPORT int SetProcessDpiAwarenessContext(std::intptr_t context) {
+    return guarded([=] {
+        const std::optional<int> awareness = awareness_of_context(context);
+        if (!awareness) {
+            simdesk::set_last_error(simdesk::ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        if (!d().set_dpi_awareness(*awareness)) {
+            simdesk::set_last_error(simdesk::ERROR_ACCESS_DENIED);
+            return 0;
+        }
+        return 1;
+    });
+}
+
+// shcore: PROCESS_DPI_UNAWARE (0), PROCESS_SYSTEM_DPI_AWARE (1), PROCESS_PER_MONITOR_DPI_AWARE (2).
+SIMDESK_EXPORT int SetProcessDpiAwareness(int awareness) {
+    return guarded([=] {
+        if (awareness < 0 || awareness > 2) return E_INVALIDARG;
+        return d().set_dpi_awareness(awareness) ? S_OK : E_ACCESSDENIED;
+    });
+}
+
+// The process is the script's own (any handle is taken for it).
+SIMDESK_EXPORT int GetProcessDpiAwareness(void*, int* awareness) {
+    return guarded([=] {
+        if (awareness == nullptr) return E_INVALIDARG;
+        *awareness = d().dpi_awareness();
+        return S_OK;
+    });
+}
