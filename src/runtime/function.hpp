@@ -45,7 +45,7 @@ class Call {
     Borrowed operator[](size_t index) const { return Borrowed(values_[index]); }
     // A module-level name, looked up at each use: the module's namespace, then
     // the builtins; NameError when neither has it.
-    BRELVO_INLINE Ref global(Name name) const {
+    PY_INLINE Ref global(Name name) const {
         PyObject* key = name.get();
         if (PyObject* globals = *globals_)
             if (PyObject* value = namespaces::find(globals, key)) return Ref::borrow(value);

@@ -16,16 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Hot paths inlined whatever the compiler's size heuristics say (a call and
-// its saved registers cost as much as the lookup itself), their rare paths
-// kept apart.
-#if defined(_MSC_VER)
-#define BRELVO_INLINE __forceinline
-#define BRELVO_NOINLINE __declspec(noinline)
-#else
-#define BRELVO_INLINE [[gnu::always_inline]] inline
-#define BRELVO_NOINLINE [[gnu::noinline]]
-#endif
+#include "runtime/inlining.hpp"
 
 namespace py::namespaces {
 
@@ -44,7 +35,7 @@ struct Entry {
 inline std::array<Entry, 2048> entries;
 inline uint64_t version = 1;
 
-BRELVO_INLINE Entry* set_for(PyObject* dict, PyObject* key) {
+PY_INLINE Entry* set_for(PyObject* dict, PyObject* key) {
     constexpr int set_bits = 10;  // entries.size() / 2 sets
     size_t hash = (reinterpret_cast<size_t>(dict) ^ reinterpret_cast<size_t>(key)) * 0x9E3779B97F4A7C15ull;
     return &entries[(hash >> (8 * sizeof(size_t) - set_bits)) * 2];
@@ -64,7 +55,7 @@ inline Entry& way_for(PyObject* dict, PyObject* key) {
 bool watch(PyObject* dict);
 
 // dict[key] as last found there, or null when not remembered.
-BRELVO_INLINE PyObject* find(PyObject* dict, PyObject* key) {
+PY_INLINE PyObject* find(PyObject* dict, PyObject* key) {
     const Entry* set = set_for(dict, key);
     for (int way = 0; way < 2; ++way)
         if (set[way].dict == dict && set[way].key == key && set[way].version == version) return set[way].value;
@@ -81,7 +72,7 @@ inline void remember(uint64_t since, PyObject* dict, PyObject* key, PyObject* va
 // whose attributes are their dict's items are remembered (see `get_attr`):
 // for them the dict at the type's dict offset and the type's version say
 // whether the read would still find the same value.
-BRELVO_INLINE PyObject* find_attr(PyObject* object, PyObject* name) {
+PY_INLINE PyObject* find_attr(PyObject* object, PyObject* name) {
     PyTypeObject* type = Py_TYPE(object);
     if (type->tp_dictoffset <= 0) return nullptr;
     PyObject* dict = *reinterpret_cast<PyObject**>(reinterpret_cast<char*>(object) + type->tp_dictoffset);

@@ -96,7 +96,7 @@ class Name {
     Name(Text&& text) : text_(text), hash_(0) {}  // NOLINT: implicit by design
 
     const char* text() const { return text_; }
-    BRELVO_INLINE PyObject* get() const { return hash_ ? find_literal() : find_text(); }
+    PY_INLINE PyObject* get() const { return hash_ ? find_literal() : find_text(); }
     operator PyObject*() const { return get(); }  // NOLINT: a name passes as its string
 
   private:
@@ -134,7 +134,7 @@ inline void insert_literal(LiteralEntry* table, size_t mask, size_t hash, const 
 }
 }  // namespace detail
 
-BRELVO_INLINE PyObject* Name::find_literal() const {
+PY_INLINE PyObject* Name::find_literal() const {
     using namespace detail;
     if (LiteralEntry* table = literal_table.get())
         for (size_t i = hash_ & literal_mask; table[i].text; i = (i + 1) & literal_mask)
@@ -142,7 +142,7 @@ BRELVO_INLINE PyObject* Name::find_literal() const {
     return add_literal();
 }
 
-BRELVO_NOINLINE inline PyObject* Name::add_literal() const {
+PY_OUT_OF_LINE inline PyObject* Name::add_literal() const {
     using namespace detail;
     PyObject* interned = check(PyUnicode_InternFromString(text_));
     if (2 * (literal_count + 1) > literal_mask + 1) {
@@ -175,7 +175,7 @@ struct TextEntry {
 constexpr int text_set_bits = 8;
 inline std::array<TextEntry, 2 << text_set_bits> text_entries;
 
-BRELVO_NOINLINE inline PyObject* add_text(TextEntry* ways, const char* text, size_t length) {
+PY_OUT_OF_LINE inline PyObject* add_text(TextEntry* ways, const char* text, size_t length) {
     PyObject* interned = check(PyUnicode_InternFromString(text));
     const char* own_text = PyUnicode_AsUTF8(interned);
     if (own_text == nullptr) throw Error{};
@@ -184,7 +184,7 @@ BRELVO_NOINLINE inline PyObject* add_text(TextEntry* ways, const char* text, siz
     return interned;
 }
 
-BRELVO_INLINE PyObject* find_text(const char* text, size_t length) {
+PY_INLINE PyObject* find_text(const char* text, size_t length) {
     size_t set = (reinterpret_cast<size_t>(text) * 0x9E3779B97F4A7C15ull) >> (8 * sizeof(size_t) - text_set_bits);
     TextEntry* ways = &text_entries[2 * set];
     for (int way = 0; way < 2; ++way)
@@ -197,7 +197,7 @@ BRELVO_INLINE PyObject* find_text(const char* text, size_t length) {
 }
 }  // namespace detail
 
-BRELVO_NOINLINE inline PyObject* Name::find_text() const { return detail::find_text(text_, std::strlen(text_)); }
+PY_OUT_OF_LINE inline PyObject* Name::find_text() const { return detail::find_text(text_, std::strlen(text_)); }
 
 // The interned string of a name, for code that needs the object itself.
 inline PyObject* name(Name text) { return text.get(); }
@@ -257,7 +257,7 @@ class Ref : public Api<Ref> {
     }
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
-    BRELVO_INLINE ~Ref() {
+    PY_INLINE ~Ref() {
         // The common case inline, the question to the interpreter apart.
         if (p_ == nullptr) return;
         if (!exit_begun.load(std::memory_order_relaxed)) [[likely]] {
@@ -285,7 +285,7 @@ class Ref : public Api<Ref> {
 
   private:
     explicit Ref(PyObject* p) : p_(p) {}
-    BRELVO_NOINLINE static void release_at_exit(PyObject* p) {
+    PY_OUT_OF_LINE static void release_at_exit(PyObject* p) {
         if (holds_objects_at_exit()) Py_DECREF(p);
     }
     PyObject* p_ = nullptr;
@@ -314,7 +314,7 @@ constexpr long long first_small_int = -5, last_small_int = 256;
 inline std::array<PyObject*, last_small_int - first_small_int + 1> small_ints{};
 }  // namespace detail
 
-BRELVO_INLINE PyObject* small_int(long long value) {
+PY_INLINE PyObject* small_int(long long value) {
     using namespace detail;
     if (value < first_small_int || value > last_small_int) return nullptr;
     PyObject*& small = small_ints[static_cast<size_t>(value - first_small_int)];
@@ -597,11 +597,11 @@ Method Api<Self>::method(Name name) const {
 }
 
 template <class Self>
-BRELVO_INLINE Ref Api<Self>::attr(Name name) const {
+PY_INLINE Ref Api<Self>::attr(Name name) const {
     return attr(name.get());
 }
 template <class Self>
-BRELVO_INLINE Ref Api<Self>::attr(PyObject* name) const {
+PY_INLINE Ref Api<Self>::attr(PyObject* name) const {
     if (PyObject* value = namespaces::find_attr(ptr(), name)) return Ref::borrow(value);
     return Ref::steal(namespaces::get_attr(ptr(), name));
 }

@@ -7,13 +7,7 @@
 
 #include <cstddef>
 
-// Keeps a function's frame out of its callers': work done before a nested
-// call then holds no stack for the whole of that call.
-#if defined(_MSC_VER)
-#define PY_OUT_OF_LINE __declspec(noinline)
-#else
-#define PY_OUT_OF_LINE __attribute__((noinline))
-#endif
+#include "runtime/inlining.hpp"
 
 namespace py {
 
