@@ -340,3 +340,64 @@ def test_work_items_show_and_take_arguments_as_their_nested_defs(make, operation
                          outcome(lambda: fn(1)), outcome(lambda: fn(1, 2)), outcome(lambda: fn(x=1)),
                          outcome(lambda: fn(1, x=1))))
         assert seen[0] == seen[1]
+
+
+class Queue:
+    def __init__(self):
+        self.items = []
+
+    def put(self, fn):
+        self.items.append(fn)
+
+
+class RecordingOverlay(brelvo.Overlay):
+    def _call(self, fn, need_result=False):
+        self._q.put(("subclass", fn))
+
+
+def replace_on_instance(ov, monkeypatch):
+    # Undone, the instance keeps its own bound `_call` as an attribute.
+    monkeypatch.setattr(ov, "_call", lambda fn, need_result=False: ov._q.put(("instance", fn)))
+    return ov
+
+
+def replace_on_class(ov, monkeypatch):
+    monkeypatch.setattr(brelvo.Overlay, "_call", lambda self, fn, need_result=False: self._q.put(("class", fn)))
+    return ov
+
+
+@pytest.mark.parametrize("make, tag", [
+    (lambda mp: brelvo.Overlay(), None),
+    (lambda mp: replace_on_instance(brelvo.Overlay(), mp), "instance"),
+    (lambda mp: RecordingOverlay(), "subclass"),
+    (lambda mp: replace_on_class(brelvo.Overlay(), mp), "class"),
+], ids=["own", "instance", "subclass", "class"])
+def test_work_goes_through_the_call_path_found_at_each_operation(make, tag, monkeypatch):
+    ov = make(monkeypatch)
+    ov._q, ov._running = Queue(), True
+    rect = brelvo.Rect(ov, 1)
+    rect.hide()
+    rect.move_to(1, 2, 3, 4)
+    tags = [item[0] if isinstance(item, tuple) else None for item in ov._q.items]
+    assert tags == [tag, tag]
+    if tag in ("instance", "class"):
+        monkeypatch.undo()
+        ov._q.items.clear()
+        rect.show()  # the overlay's own path again, once the replacement is gone
+        assert len(ov._q.items) == 1 and not isinstance(ov._q.items[0], tuple)
+
+
+def test_the_own_call_path_refuses_work_while_stopped_and_reads_the_queue_at_each_post():
+    ov = brelvo.Overlay()
+    rect = brelvo.Rect(ov, 1)
+    with pytest.raises(RuntimeError, match=NOT_STARTED):
+        rect.hide()
+    first, second = Queue(), Queue()
+    ov._q, ov._running = first, True
+    rect.hide()
+    ov._q = second
+    rect.show()
+    assert [len(first.items), len(second.items)] == [1, 1]
+    ov._running = 0  # any false value, read as Python reads it
+    with pytest.raises(RuntimeError, match=NOT_STARTED):
+        rect.set_color("red")

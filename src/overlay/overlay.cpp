@@ -42,8 +42,6 @@ py::Ref closure(py::Call& call, const py::FunctionSpec& spec, const char* qualna
     return closure(call, spec, qualname, py::tuple(captures));
 }
 
-void post(py::Borrowed overlay, py::Borrowed fn) { overlay.method("_call")({fn}); }
-
 void detach_traceback(py::Borrowed exception) {
     // Cause and context chains can loop; a short walk covers what a caller sees.
     PyObject* seen[16];
@@ -231,11 +229,13 @@ void wait_for_item(py::Borrowed self, py::Borrowed event) {
     }
 }
 
+void enqueue(py::Borrowed overlay, py::Borrowed fn) { overlay.attr("_q").method("put")({fn}); }
+
 py::Ref call_on_gui_thread(py::Call& call) {
     py::Borrowed self = call[0], fn = call[1], need_result = call[2];
     if (!self.attr("_running").truthy()) raise_not_started();
     if (!need_result.truthy()) {
-        self.attr("_q").method("put")({fn});
+        enqueue(self, fn);
         return py::none();
     }
     // On the GUI thread itself nothing else would run the item: run it now.
@@ -245,7 +245,7 @@ py::Ref call_on_gui_thread(py::Call& call) {
     py::set_item(box, "exc", Py_None);
     py::Ref event = call.global("threading").attr("Event")();
     py::Ref work = closure(call, wrapper_spec, "Overlay._call.<locals>.wrapper", {fn, box, event});
-    self.attr("_q").method("put")({work});
+    enqueue(self, work);
     wait_for_item(self, event);
     py::Ref raised = py::Ref::borrow(py::get_item(box, "exc"));
     if (!raised.is_none()) {
@@ -568,6 +568,21 @@ const py::FunctionSpec call_spec{"_call",
                                  "把 fn 投递到 Tk 线程执行。need_result=True 时同步等待返回值。",
                                  {{"self"}, {"fn", "Callable[[], Optional[object]]"}, {"need_result", "bool", "False"}},
                                  call_on_gui_thread};
+
+}  // namespace
+
+void post(py::Borrowed overlay, py::Borrowed fn) {
+    py::Method call = overlay.method("_call");
+    // The overlay's own `_call`, as it is unless replaced: its posting branch
+    // runs here, without entering the function a second time.
+    if (py::is_function_of(call.unbound(), call_spec)) {
+        if (!overlay.attr("_running").truthy()) raise_not_started();
+        return enqueue(overlay, fn);
+    }
+    call({fn});
+}
+
+namespace {
 
 const py::FunctionSpec to_canvas_spec{
     "_to_canvas", nullptr, {{"self"}, {"x", "float"}, {"y", "float"}}, to_canvas, "Tuple[float, float]"};

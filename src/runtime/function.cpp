@@ -823,4 +823,10 @@ Ref make_nested(PyObject* nested_type, const Call& parent, const FunctionSpec& s
     return object;
 }
 
+bool is_function_of(PyObject* callable, const FunctionSpec& spec) {
+    if (callable == nullptr || PyVectorcall_Function(callable) != call_function) return false;
+    const FunctionObject* fn = as_function(callable);
+    return fn->spec == &spec && fn->globals != nullptr;
+}
+
 }  // namespace py

@@ -81,6 +81,11 @@ Ref evaluate(PyObject* module, const char* expression);
 // Creates the function type for `module`; store it in the module state.
 Ref make_function_type(PyObject* module);
 
+// Whether `callable` is a function made from `spec` and not cleared. A
+// caller about to call it may run the behaviour in place instead, without
+// entering the function a second time.
+bool is_function_of(PyObject* callable, const FunctionSpec& spec);
+
 // Builds a function of `module` from its declaration. `qualname` defaults to
 // the spec's name (methods get "Class.name" from the class builder).
 Ref make_function(PyObject* function_type, PyObject* module, const FunctionSpec& spec,

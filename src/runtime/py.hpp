@@ -546,6 +546,9 @@ class Method {
         PyObject* self = self_.get();
         return self ? invoke(callable_, &self, 1, args) : invoke(callable_, nullptr, 0, args);
     }
+    // The function found on the type, to be called with the object first;
+    // null when the attribute was found anywhere else.
+    PyObject* unbound() const { return self_ ? callable_.get() : nullptr; }
 
   private:
     Ref callable_;
