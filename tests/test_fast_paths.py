@@ -358,3 +358,36 @@ def test_element_edges_are_read_at_each_use():
         results.append((first, second, str(error.value), error.value.name, error.value.obj))
     assert results[0] == results[1]
     assert results[0][0] != results[0][1]
+
+
+# --- methods of objects without an instance dict, found on their type -----------
+
+class Button:
+    """A button name without instance dict, as str is: its methods live on its class alone."""
+    __slots__ = ()
+
+    def lower(self):
+        return "left"
+
+
+class RightButton(Button):
+    __slots__ = ()
+
+
+def test_methods_of_dictless_objects_follow_their_class_at_each_call(monkeypatch):
+    log = []
+    monkeypatch.setattr(brelvo, "win32api", types.SimpleNamespace(
+        SendMessage=lambda hwnd, message, *args: log.append(message), MAKELONG=lambda low, high: 0))
+    monkeypatch.setattr(brelvo, "win32gui", types.SimpleNamespace(ScreenToClient=lambda hwnd, point: point))
+    w, button = brelvo.Win32(H), RightButton()
+    w.click(1, 2, button)
+    w.click(1, 2, button)  # the same method again, now remembered
+    monkeypatch.setattr(RightButton, "lower", lambda self: "right")  # on the object's own class
+    w.click(1, 2, button)
+    monkeypatch.setattr(Button, "lower", lambda self: "mid")  # on a base the class no longer takes it from
+    w.click(1, 2, button)
+    monkeypatch.delattr(RightButton, "lower")  # the base's method again
+    w.click(1, 2, button)
+    left, right, mid = 0x201, 0x204, 0x207
+    assert log[::2] == [left, left, right, right, mid]
+    assert w.click(1, 2, "LEFT") is None and log[-2] == left  # str itself, its method remembered by type

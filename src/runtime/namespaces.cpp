@@ -32,6 +32,10 @@ bool attributes_are_items(PyTypeObject* type) {
            type->tp_dictoffset > 0;
 }
 
+// An exact str that is interned, and so never freed: entries are found by
+// the address of their name.
+bool interned(PyObject* name) { return PyUnicode_CheckExact(name) && PyUnicode_CHECK_INTERNED(name); }
+
 // `__name__`: special names are left to the type's rules.
 bool dunder(PyObject* name) {
     Py_ssize_t length = PyUnicode_GET_LENGTH(name);
@@ -90,7 +94,7 @@ bool watch(PyObject* dict) {
 
 void remember_dict_attr(uint64_t since, PyObject* object, PyObject* name, PyObject* value) {
     PyTypeObject* type = Py_TYPE(object);
-    if (!attributes_are_items(type) || !PyUnicode_CheckExact(name) || dunder(name)) return;
+    if (!attributes_are_items(type) || !interned(name) || dunder(name)) return;
     PyObject* dict = *reinterpret_cast<PyObject**>(reinterpret_cast<char*>(object) + type->tp_dictoffset);
     unsigned int type_version = type->tp_version_tag;
     if (dict == nullptr || type_version == 0 || !watch(dict) || on_type(type, name)) return;
@@ -99,6 +103,15 @@ void remember_dict_attr(uint64_t since, PyObject* object, PyObject* name, PyObje
     // Either lookup may have run Python code (a key's __eq__).
     if (found != value || since != version || type->tp_version_tag != type_version) return;
     way_for(dict, name) = {dict, name, value, type, type_version, version};
+}
+
+void remember_method_of_type(PyObject* object, PyObject* name, PyObject* method) {
+    PyTypeObject* type = Py_TYPE(object);
+    // Version 0 is no version: the type is not tagged (yet, or any more).
+    if (type->tp_getattro != PyObject_GenericGetAttr || type->tp_version_tag == 0 || !interned(name) ||
+        !PyType_HasFeature(Py_TYPE(method), Py_TPFLAGS_METHOD_DESCRIPTOR))
+        return;
+    method_entry(type, name) = {type, name, method, type->tp_version_tag};
 }
 
 PyObject* get_attr(PyObject* object, PyObject* name) {

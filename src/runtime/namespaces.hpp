@@ -98,6 +98,47 @@ inline void remember_attr(uint64_t since, PyObject* object, PyObject* name, PyOb
     if (Py_TYPE(object)->tp_dictoffset > 0) remember_dict_attr(since, object, name, value);
 }
 
+// Methods of objects that have no instance dict (str, dict, list...): what
+// the interpreter's own method lookup finds on the type, remembered by type
+// and name for as long as the type's version tag stands, which any change of
+// the type or of a base resets. Without an instance dict nothing can shadow
+// the type's attribute, so the lookup finds the same unbound method again.
+struct MethodEntry {
+    PyTypeObject* type = nullptr;
+    PyObject* name = nullptr;
+    PyObject* method = nullptr;  // borrowed from the type's dict, valid while the version stands
+    unsigned int type_version = 0;
+};
+inline std::array<MethodEntry, 256> method_entries;
+
+PY_INLINE MethodEntry& method_entry(PyTypeObject* type, PyObject* name) {
+    constexpr int set_bits = 8;
+    size_t hash = (reinterpret_cast<size_t>(type) ^ reinterpret_cast<size_t>(name)) * 0x9E3779B97F4A7C15ull;
+    return method_entries[hash >> (8 * sizeof(size_t) - set_bits)];
+}
+
+inline bool has_no_instance_dict(PyTypeObject* type) {
+    return type->tp_dictoffset == 0 && !PyType_HasFeature(type, Py_TPFLAGS_MANAGED_DICT);
+}
+
+// The unbound method `object.name` found last time, or null when not remembered.
+PY_INLINE PyObject* find_method(PyObject* object, PyObject* name) {
+    PyTypeObject* type = Py_TYPE(object);
+    const MethodEntry& entry = method_entry(type, name);
+    if (entry.type == type && entry.name == name && entry.type_version == type->tp_version_tag &&
+        has_no_instance_dict(type))
+        return entry.method;
+    return nullptr;
+}
+
+// Remembers `method`, just found unbound on the type of `object` by the
+// interpreter's method lookup, when that lookup is the generic one and the
+// object can have no instance dict.
+void remember_method_of_type(PyObject* object, PyObject* name, PyObject* method);
+inline void remember_method(PyObject* object, PyObject* name, PyObject* method) {
+    if (has_no_instance_dict(Py_TYPE(object))) remember_method_of_type(object, name, method);
+}
+
 // `object.name` read as PyObject_GetAttr reads it (a new reference, or null
 // with the error set), and remembered where it can be.
 PyObject* get_attr(PyObject* object, PyObject* name);

@@ -533,14 +533,23 @@ class Method {
             callable_ = Ref::borrow(remembered);
             return;
         }
+        // A method of an object without an instance dict (`text.lower`) is
+        // remembered by its type.
+        if (PyObject* remembered = namespaces::find_method(self, name)) {
+            callable_ = Ref::borrow(remembered);
+            self_ = Ref::borrow(self);
+            return;
+        }
         const uint64_t since = namespaces::version;
         PyObject* found = nullptr;
         bool unbound = _PyObject_GetMethod(self, name, &found) == 1;
         callable_ = Ref::steal(found);
-        if (unbound)
+        if (unbound) {
             self_ = Ref::borrow(self);
-        else
+            namespaces::remember_method(self, name, found);
+        } else {
             namespaces::remember_attr(since, self, name, found);
+        }
     }
     Ref operator()(Args args = {}) const {
         PyObject* self = self_.get();
