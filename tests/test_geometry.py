@@ -506,3 +506,23 @@ def test_function_signatures_and_docstrings(name, signature, first_line):
     assert all(word in doc for word in ("win", "ele", "bias"))
     if name == "RollIntoView":
         assert "equal" not in doc
+
+
+@pytest.mark.parametrize("function, result", [
+    ("IsElementInWindow", "vertical"),
+    ("GetElementPositionDescription", "窗口完全在元素内部"),
+])
+def test_the_relations_come_from_the_check_function_found_in_the_module_at_each_call(function, result, monkeypatch):
+    calls = []
+
+    def check(win, ele, bias=0):
+        calls.append((win, ele, bias))
+        return {"ele_vertically_inside_win": "vertical", "ele_completely_inside_win": False,
+                "win_completely_inside_ele": True}
+
+    win, ele = element(*WIN), element(*WIN)
+    own = getattr(brelvo, function)(win, ele)
+    monkeypatch.setattr(brelvo, "CheckElementPosition", check)
+    assert getattr(brelvo, function)(win, ele, 2) == result and calls == [(win, ele, 2)]
+    monkeypatch.undo()
+    assert getattr(brelvo, function)(win, ele) == own and len(calls) == 1

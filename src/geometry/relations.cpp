@@ -80,9 +80,16 @@ py::Ref relations_of(py::Borrowed win, py::Borrowed ele, py::Borrowed bias) {
 
 py::Ref check_element_position(py::Call& call) { return relations_of(call[0], call[1], call[2]); }
 
+// `CheckElementPosition(win, ele, bias)`, looked up in the module at each
+// use. The module's own, unless replaced, runs here without a second entry.
+py::Ref check_position(py::Call& call) {
+    py::Ref check = call.global("CheckElementPosition");
+    if (py::is_function_of(check, check_element_position_spec)) return relations_of(call[0], call[1], call[2]);
+    return check({call[0], call[1], call[2]});
+}
+
 py::Ref is_element_in_window(py::Call& call) {
-    py::Ref relations = call.global("CheckElementPosition")({call[0], call[1], call[2]});
-    return relations.item(py::name("ele_vertically_inside_win"));
+    return check_position(call).item(py::name("ele_vertically_inside_win"));
 }
 
 constexpr struct {
@@ -105,7 +112,7 @@ constexpr struct {
 };
 
 py::Ref get_element_position_description(py::Call& call) {
-    py::Ref relations = call.global("CheckElementPosition")({call[0], call[1], call[2]});
+    py::Ref relations = check_position(call);
     for (const auto& [key, text] : descriptions)
         if (relations.item(py::name(key)).truthy()) return py::constant(text);
     py::Ref phrases = py::list();
