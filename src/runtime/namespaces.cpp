@@ -62,7 +62,7 @@ bool on_type(PyTypeObject* type, PyObject* name) {
 // What PyObject_GetAttr adds to an AttributeError that does not say yet
 // which attribute of which object was missing: its `name` and `obj`, which
 // tracebacks use to suggest a name.
-void name_attribute_error(PyObject* object, PyObject* name) {
+PY_RARE void name_attribute_error(PyObject* object, PyObject* name) {
     if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return;
     PyObject* error = PyErr_GetRaisedException();
     auto unset = [&](const char* attribute) {

@@ -142,7 +142,7 @@ PY_INLINE PyObject* Name::find_literal() const {
     return add_literal();
 }
 
-PY_OUT_OF_LINE inline PyObject* Name::add_literal() const {
+PY_RARE inline PyObject* Name::add_literal() const {
     using namespace detail;
     PyObject* interned = check(PyUnicode_InternFromString(text_));
     if (2 * (literal_count + 1) > literal_mask + 1) {
@@ -175,7 +175,7 @@ struct TextEntry {
 constexpr int text_set_bits = 8;
 inline std::array<TextEntry, 2 << text_set_bits> text_entries;
 
-PY_OUT_OF_LINE inline PyObject* add_text(TextEntry* ways, const char* text, size_t length) {
+PY_RARE inline PyObject* add_text(TextEntry* ways, const char* text, size_t length) {
     PyObject* interned = check(PyUnicode_InternFromString(text));
     const char* own_text = PyUnicode_AsUTF8(interned);
     if (own_text == nullptr) throw Error{};
@@ -285,7 +285,7 @@ class Ref : public Api<Ref> {
 
   private:
     explicit Ref(PyObject* p) : p_(p) {}
-    PY_OUT_OF_LINE static void release_at_exit(PyObject* p) {
+    PY_RARE static void release_at_exit(PyObject* p) {
         if (holds_objects_at_exit()) Py_DECREF(p);
     }
     PyObject* p_ = nullptr;
@@ -318,7 +318,8 @@ PY_INLINE PyObject* small_int(long long value) {
     using namespace detail;
     if (value < first_small_int || value > last_small_int) return nullptr;
     PyObject*& small = small_ints[static_cast<size_t>(value - first_small_int)];
-    if (small == nullptr) small = check(PyLong_FromLongLong(value));
+    if (small == nullptr) [[unlikely]]
+        small = check(PyLong_FromLongLong(value));
     return small;
 }
 
