@@ -1,6 +1,7 @@
 """Win32.send_keys_shortcut, the shortcut methods and input: the exact key events, messages and pauses."""
 
 import inspect
+import os
 import sys
 
 import pytest
@@ -170,6 +171,23 @@ def test_the_control_key_setting_is_read_at_every_call(platform, monkeypatch):
     monkeypatch.delenv("MLORINX_CTRL")
     w.shortcut_copy()
     assert platform.calls == shortcut(67, 163) + shortcut(67, 16) + shortcut(67, 0xA2)
+
+
+@pytest.mark.parametrize("alter, control", [
+    (lambda mp: None, 17),
+    (lambda mp: mp.setattr(os, "getenv", lambda key, default=None: "rctrl"), 163),
+    (lambda mp: mp.setattr(os, "environ", {"MLORINX_CTRL": "alt"}), 18),
+    (lambda mp: mp.setattr(os._Environ, "get", lambda self, key, default=None: "lctrl"), 162),
+], ids=["unset", "os.getenv replaced", "os.environ replaced", "its class's get replaced"])
+def test_the_control_key_setting_is_read_as_os_getenv_reads_it(platform, monkeypatch, alter, control):
+    monkeypatch.delenv("MLORINX_CTRL", raising=False)
+    w = brelvo.Win32(H)
+    w.shortcut_copy()  # read once before the change
+    with pytest.MonkeyPatch.context() as changes:
+        alter(changes)
+        platform.calls.clear()
+        w.shortcut_copy()
+    assert platform.calls == shortcut(67, control)
 
 
 @pytest.mark.parametrize("name, fault, events", [

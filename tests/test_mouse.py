@@ -1,6 +1,8 @@
 """Win32.click, double_click and hover: message input, real input and what applications see."""
 
+import collections.abc
 import inspect
+import os
 import types
 import typing
 
@@ -312,3 +314,62 @@ def test_method_signatures_and_docstrings(name, signature, first_line, annotatio
         assert method.__doc__.strip() == first_line
     else:
         assert lines[2].strip() == "" and lines[3].strip() == "Args:"
+
+
+# How a script may have changed what `os.environ.get("mlorin4_DEVELOP")` finds:
+# each read follows os as it is at that moment, whatever was changed.
+SWITCH = "mlorin4_DEVELOP"
+
+
+def _data_with_switch(environ):
+    data = dict(environ._data)
+    data[environ.encodekey(SWITCH)] = environ.encodevalue("1")
+    return data
+
+
+class Missing(dict):
+    def __missing__(self, key):
+        return os.environ.encodevalue("1")
+
+
+class Environ(os._Environ):
+    def get(self, key, default=None):
+        return "1"
+
+
+ENVIRONMENTS = {
+    "unset": (lambda mp: None, False),
+    "set": (lambda mp: mp.setenv(SWITCH, "1"), True),
+    "set empty": (lambda mp: mp.setenv(SWITCH, ""), False),
+    "a dict with it": (lambda mp: mp.setattr(os, "environ", {SWITCH: "1"}), True),
+    "a dict without it": (lambda mp: mp.setattr(os, "environ", {}), False),
+    "get on the object": (lambda mp: mp.setitem(vars(os.environ), "get", lambda key, default=None: "1"), True),
+    "get on its class": (lambda mp: mp.setattr(os._Environ, "get", lambda self, key, default=None: "1"), True),
+    "get on a base": (lambda mp: mp.setattr(collections.abc.Mapping, "get", lambda self, key, default=None: "1"),
+                      True),
+    "__getitem__ on its class": (lambda mp: mp.setattr(os._Environ, "__getitem__", lambda self, key: "1"), True),
+    "a subclass": (lambda mp: mp.setattr(os, "environ", Environ(
+        os.environ._data, os.environ.encodekey, os.environ.decodekey, os.environ.encodevalue,
+        os.environ.decodevalue)), True),
+    "another key encoding": (lambda mp: (mp.setenv("BRELVO_TEST_OTHER", "1"), mp.setattr(
+        os.environ, "encodekey", lambda key, encode=os.environ.encodekey: encode("BRELVO_TEST_OTHER"))), True),
+    "other data": (lambda mp: mp.setattr(os.environ, "_data", _data_with_switch(os.environ)), True),
+    "data that makes up missing keys": (lambda mp: mp.setattr(os.environ, "_data", Missing(os.environ._data)), True),
+}
+
+
+@pytest.mark.parametrize("change", ENVIRONMENTS)
+def test_the_develop_switch_is_read_as_os_environ_get_reads_it(platform, monkeypatch, change):
+    monkeypatch.delenv(SWITCH, raising=False)
+    w = Marked(H, platform)
+    w.click(1, 2)  # read once before the change
+    alter, marked = ENVIRONMENTS[change]
+    with pytest.MonkeyPatch.context() as changes:
+        alter(changes)
+        platform.calls.clear()
+        w.click(1, 2)
+        assert (("_overlay",) in calls(platform)) is marked
+        assert bool(os.environ.get(SWITCH)) is marked  # what Python's own read finds
+    platform.calls.clear()
+    w.click(1, 2)  # and as it is again once undone
+    assert ("_overlay",) not in calls(platform)

@@ -2,6 +2,7 @@
 // bitmap, whose bits become an image cropped to a box on the screen.
 #include "input/win32.hpp"
 #include "module/module.hpp"
+#include "platform/environment.hpp"
 #include "platform/windows.hpp"
 #include "runtime/finally.hpp"
 
@@ -11,7 +12,7 @@ namespace {
 // PrintWindow's flags from BRV_MODE: 0 unless it holds a number (blanks around it allowed).
 py::Ref print_mode(py::Call& call) {
     py::Ref mode = py::integer(0);
-    py::suppress(PyExc_Exception, [&] { mode = py::Ref::steal(PyNumber_Long(windows::getenv(call, "BRV_MODE"))); });
+    py::suppress(PyExc_Exception, [&] { mode = py::Ref::steal(PyNumber_Long(environment::getenv(call, "BRV_MODE"))); });
     return mode;
 }
 

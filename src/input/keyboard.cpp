@@ -2,6 +2,7 @@
 // ordinary keys go to the bound window as messages; modifiers, and every
 // release, go system-wide to whichever window has the keyboard focus.
 #include "input/win32.hpp"
+#include "platform/environment.hpp"
 #include "platform/windows.hpp"
 #include "runtime/finally.hpp"
 
@@ -60,7 +61,7 @@ py::Ref send_keys_shortcut(py::Call& call) {
 py::Ref control_key(py::Call& call) {
     py::Ref names = call.global("SpecialKeyNames");
     py::Ref control = names.item(py::name("CTRL"));
-    py::Ref chosen = windows::getenv(call, "MLORINX_CTRL");
+    py::Ref chosen = environment::getenv(call, "MLORINX_CTRL");
     if (!chosen.truthy()) return control;
     return names.method("get")({chosen.method("upper")(), std::move(control)});
 }

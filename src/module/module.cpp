@@ -2,6 +2,8 @@
 // definitions of every subsystem, in the order the namespace lists them.
 #include "module/module.hpp"
 
+#include "platform/environment.hpp"
+
 #include <exception>
 
 namespace brelvo {
@@ -24,6 +26,7 @@ void import_library_modules(const Definitions& d) {
     import_as(d, "time", "time");
     import_as(d, "re", "re");
     state.os = import_as(d, "os", "os").release();
+    environment::capture(d.module());
     import_as(d, "random", "random");
     state.ctypes = import_as(d, "ctypes", "ctypes").release();
     py::import("ctypes.wintypes");  // binds only ctypes, already bound
@@ -100,6 +103,11 @@ int traverse(PyObject* module, visitproc visit, void* arg) {
     Py_VISIT(state.nested_type);
     Py_VISIT(state.os);
     Py_VISIT(state.ctypes);
+    Py_VISIT(state.environ_type);
+    Py_VISIT(state.environ_get);
+    Py_VISIT(state.encodekey);
+    Py_VISIT(state.getenv);
+    Py_VISIT(state.encoded_names);
     return 0;
 }
 
@@ -109,6 +117,11 @@ int clear(PyObject* module) {
     Py_CLEAR(state.nested_type);
     Py_CLEAR(state.os);
     Py_CLEAR(state.ctypes);
+    Py_CLEAR(state.environ_type);
+    Py_CLEAR(state.environ_get);
+    Py_CLEAR(state.encodekey);
+    Py_CLEAR(state.getenv);
+    Py_CLEAR(state.encoded_names);
     return 0;
 }
 

@@ -11,6 +11,14 @@ struct ModuleState {
     PyObject* nested_type;    // type of the nested functions its calls make (py::make_nested)
     PyObject* os;             // used directly, not through the namespace
     PyObject* ctypes;         // likewise
+    // What an ordinary read of the environment involves, as at start-up
+    // (see platform/environment.hpp); null where os had no such parts.
+    PyObject* environ_type;   // type(os.environ)
+    PyObject* environ_get;    // the `get` os.environ finds on it
+    PyObject* encodekey;      // os.environ.encodekey
+    PyObject* getenv;         // os.getenv
+    PyObject* encoded_names;  // name -> encodekey(name), made at a name's first read
+    unsigned int environ_type_version;
 };
 
 ModuleState& state_of(PyObject* module);

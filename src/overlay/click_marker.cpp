@@ -1,12 +1,11 @@
 #include "overlay/click_marker.hpp"
 
-#include "module/module.hpp"
+#include "platform/environment.hpp"
 
 namespace brelvo {
 
 void mark_click(py::Call& call, py::Borrowed self, py::Borrowed x, py::Borrowed y) {
-    py::Ref os = py::state_value(state_of(call.module()).os);
-    py::Ref switch_value = os.attr("environ").method("get")({"mlorin4_DEVELOP"});
+    py::Ref switch_value = environment::get(call, "mlorin4_DEVELOP");
     if (!switch_value.truthy()) return;
     py::Ref point = self.attr("_overlay").method("add_point")({x, y, 6, py::kw("fill", "red")});
     point.method("flash")();

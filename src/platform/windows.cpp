@@ -30,11 +30,6 @@ py::Ref pointer_function(py::Call& call, py::Borrowed library, py::Name name) {
     return function;
 }
 
-py::Ref getenv(py::Call& call, const char* name) {
-    py::Ref os = py::state_value(state_of(call.module()).os);
-    return os.attr("getenv")({name});
-}
-
 std::array<py::Ref, 2> screen_to_client(py::Call& call, py::Borrowed self, py::Borrowed x, py::Borrowed y) {
     return py::unpack<2>(call.global("win32gui").attr("ScreenToClient")({self.attr("hwnd"), py::tuple({x, y})}));
 }

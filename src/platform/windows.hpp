@@ -28,9 +28,6 @@ py::Ref c_value(py::Call& call, py::Name type, py::Ref value);
 // shared function object keeps whatever result type others gave it.
 py::Ref pointer_function(py::Call& call, py::Borrowed library, py::Name name);
 
-// os.getenv(name): None when unset.
-py::Ref getenv(py::Call& call, const char* name);
-
 // win32gui.ScreenToClient(self.hwnd, (x, y)), unpacked into exactly two values.
 std::array<py::Ref, 2> screen_to_client(py::Call& call, py::Borrowed self, py::Borrowed x, py::Borrowed y);
 
