@@ -5,26 +5,28 @@
 namespace brelvo::environment {
 namespace {
 
-// Whether `name` is known not to be in `environ`, a mapping the ordinary read
-// would ask: false whenever that read might do anything but miss.
-bool known_unset(ModuleState& state, py::Borrowed environ, py::Name name) {
+// Whether `name` is known not to be in `variables` (os.environ; `environ`
+// itself is a macro of the Windows C run time), as the ordinary read would
+// find: false whenever that read might do anything but miss.
+bool known_unset(ModuleState& state, py::Borrowed variables, py::Name name) {
     // The class as it was: its __getitem__ and the get it inherits (any
     // change to the class or a base gives it another version tag).
-    PyTypeObject* type = Py_TYPE(environ);
+    PyTypeObject* type = Py_TYPE(variables);
     if (state.environ_type == nullptr || reinterpret_cast<PyObject*>(type) != state.environ_type ||
         type->tp_version_tag != state.environ_type_version)
         return false;
     // No `get` of the object's own in front of the class's.
     PyObject* get = nullptr;
-    const bool unbound = _PyObject_GetMethod(environ, py::name("get"), &get) == 1;
+    const bool unbound = _PyObject_GetMethod(variables, py::name("get"), &get) == 1;
     const py::Ref held = py::Ref::steal(get);
     if (!unbound || get != state.environ_get) return false;
     // `self._data[self.encodekey(key)]`, the read __getitem__ makes, with the
     // same encoding function: its result for each name is kept. The state's
     // values are held across the Python code an encoding runs.
     const py::Ref encodekey = py::Ref::borrow(state.encodekey), encoded = py::Ref::borrow(state.encoded_names);
-    py::Ref data = environ.attr("_data");
-    if (!encodekey || !encoded || !PyDict_CheckExact(data.get()) || environ.attr("encodekey").get() != encodekey.get())
+    py::Ref data = variables.attr("_data");
+    if (!encodekey || !encoded || !PyDict_CheckExact(data.get()) ||
+        variables.attr("encodekey").get() != encodekey.get())
         return false;
     py::Ref key = py::get_item(encoded, name);
     if (!key) {
@@ -42,18 +44,18 @@ void capture(PyObject* module) {
     ModuleState& state = state_of(module);
     try {
         py::Borrowed os(state.os);
-        py::Ref environ = os.attr("environ");
-        PyTypeObject* type = Py_TYPE(environ);
+        py::Ref variables = os.attr("environ");
+        PyTypeObject* type = Py_TYPE(variables);
         if (reinterpret_cast<PyObject*>(type) != os.attr("_Environ").get() || !PyUnstable_Type_AssignVersionTag(type))
             return;
         PyObject* get = nullptr;
-        const bool unbound = _PyObject_GetMethod(environ, py::name("get"), &get) == 1;
+        const bool unbound = _PyObject_GetMethod(variables, py::name("get"), &get) == 1;
         py::Ref environ_get = py::Ref::steal(get);
         py::Ref getenv = os.attr("getenv");
         if (!unbound || !PyFunction_Check(getenv.get()) || PyFunction_GetGlobals(getenv) != PyModule_GetDict(os))
             return;
         state.encoded_names = py::dict().release();
-        state.encodekey = environ.attr("encodekey").release();
+        state.encodekey = variables.attr("encodekey").release();
         state.environ_get = environ_get.release();
         state.getenv = getenv.release();
         state.environ_type = Py_NewRef(reinterpret_cast<PyObject*>(type));
@@ -65,9 +67,9 @@ void capture(PyObject* module) {
 
 py::Ref get(py::Call& call, py::Name name) {
     ModuleState& state = state_of(call.module());
-    py::Ref environ = py::state_value(state.os).attr("environ");
-    if (known_unset(state, environ, name)) return py::none();
-    return environ.method("get")({name.get()});
+    py::Ref variables = py::state_value(state.os).attr("environ");
+    if (known_unset(state, variables, name)) return py::none();
+    return variables.method("get")({name.get()});
 }
 
 py::Ref getenv(py::Call& call, py::Name name) {
