@@ -391,3 +391,57 @@ def test_methods_of_dictless_objects_follow_their_class_at_each_call(monkeypatch
     left, right, mid = 0x201, 0x204, 0x207
     assert log[::2] == [left, left, right, right, mid]
     assert w.click(1, 2, "LEFT") is None and log[-2] == left  # str itself, its method remembered by type
+
+
+class Truth:
+    """A comparison's answer that logs each time its truth is asked."""
+
+    def __init__(self, log, name, value):
+        self.log, self.name, self.value = log, name, value
+
+    def __bool__(self):
+        self.log.append(self.name)
+        return self.value
+
+
+class Edge:
+    def __init__(self, log, label, value):
+        self.log, self.label, self.value = log, label, value
+
+    def __add__(self, bias):
+        return Edge(self.log, self.label, self.value + bias)
+
+    __sub__ = __add__
+
+    def _answer(self, symbol, other, value):
+        return Truth(self.log, f"{self.label}{symbol}{other.label}", value)
+
+    def __lt__(self, other):
+        return self._answer("<", other, self.value < other.value)
+
+    def __le__(self, other):
+        return self._answer("<=", other, self.value <= other.value)
+
+    def __gt__(self, other):
+        return self._answer(">", other, self.value > other.value)
+
+    def __ge__(self, other):
+        return self._answer(">=", other, self.value >= other.value)
+
+
+def logged_element(log, who, left, top, right, bottom):
+    edges = {name: Edge(log, f"{who}.{name}", value)
+             for name, value in zip(("left", "top", "right", "bottom"), (left, top, right, bottom))}
+    return types.SimpleNamespace(BoundingRectangle=types.SimpleNamespace(**edges))
+
+
+@pytest.mark.parametrize("ele_edges", [(10, 10, 20, 20), (-10, 590, 900, 700), (0, 700, 10, 800), (-5, -5, 900, 900)],
+                         ids=["inside", "overlapping", "below", "around"])
+@pytest.mark.parametrize("function", ["CheckElementPosition", "IsElementInWindow", "GetElementPositionDescription"])
+def test_relations_ask_the_truth_of_each_answer_as_python_does(function, ele_edges):
+    logs = []
+    for module in (twins, brelvo):
+        log = []
+        getattr(module, function)(logged_element(log, "win", 0, 0, 800, 600), logged_element(log, "ele", *ele_edges))
+        logs.append(log)
+    assert logs[1] == logs[0]

@@ -1,5 +1,7 @@
 // The sixteen relations between an element's rectangle and its window's,
 // and what callers build on them.
+#include <array>
+
 #include "geometry/geometry.hpp"
 #include "module/module.hpp"
 
@@ -21,7 +23,7 @@ struct Span {
 
 // The relations along one axis, in the order the result lists them; "start"
 // is top or left.
-struct Relations {
+struct AxisRelations {
     py::Ref ele_start_before_win_start;
     py::Ref ele_end_after_win_end;
     py::Ref ele_completely_before_win;
@@ -33,7 +35,7 @@ struct Relations {
     bool overlap() const { return !(ele_completely_before_win.truthy() || ele_completely_after_win.truthy()); }
 };
 
-Relations relate(const Span& win, const Span& ele) {
+AxisRelations relate(const Span& win, const Span& ele) {
     return {
         ele.start.compare(win.start, Py_LT),
         ele.end.compare(win.end, Py_GT),
@@ -44,7 +46,28 @@ Relations relate(const Span& win, const Span& ele) {
     };
 }
 
-py::Ref relations_of(py::Borrowed win, py::Borrowed ele, py::Borrowed bias) {
+// The sixteen relations, in the order the result lists them.
+enum Relation {
+    ele_top_above_win_top, ele_bottom_below_win_bottom, ele_completely_above_win, ele_completely_below_win,
+    ele_vertically_inside_win, win_vertically_inside_ele, ele_left_before_win_left, ele_right_after_win_right,
+    ele_completely_left_of_win, ele_completely_right_of_win, ele_horizontally_inside_win,
+    win_horizontally_inside_ele, ele_completely_inside_win, win_completely_inside_ele, ele_and_win_overlap,
+    ele_and_win_separate, relation_count
+};
+
+constexpr py::Name relation_names[relation_count] = {
+    "ele_top_above_win_top", "ele_bottom_below_win_bottom", "ele_completely_above_win", "ele_completely_below_win",
+    "ele_vertically_inside_win", "win_vertically_inside_ele", "ele_left_before_win_left",
+    "ele_right_after_win_right", "ele_completely_left_of_win", "ele_completely_right_of_win",
+    "ele_horizontally_inside_win", "win_horizontally_inside_ele", "ele_completely_inside_win",
+    "win_completely_inside_ele", "ele_and_win_overlap", "ele_and_win_separate",
+};
+
+using Position = std::array<py::Ref, relation_count>;
+
+// Every relation, each worked out (and each operand read) in the order
+// CheckElementPosition works them out.
+Position position_of(py::Borrowed win, py::Borrowed ele, py::Borrowed bias) {
     py::Ref win_rect = win.attr("BoundingRectangle");
     py::Ref ele_rect = ele.attr("BoundingRectangle");
     // The window shrinks by the bias on every side; the element stays as it is.
@@ -53,71 +76,82 @@ py::Ref relations_of(py::Borrowed win, py::Borrowed ele, py::Borrowed bias) {
     py::Ref ele_top = ele_rect.attr("top"), ele_bottom = ele_rect.attr("bottom");
     py::Ref ele_left = ele_rect.attr("left"), ele_right = ele_rect.attr("right");
 
-    Relations v = relate({std::move(win_top), std::move(win_bottom)}, {std::move(ele_top), std::move(ele_bottom)});
-    Relations h = relate({std::move(win_left), std::move(win_right)}, {std::move(ele_left), std::move(ele_right)});
+    AxisRelations v = relate({std::move(win_top), std::move(win_bottom)}, {std::move(ele_top), std::move(ele_bottom)});
+    AxisRelations h = relate({std::move(win_left), std::move(win_right)}, {std::move(ele_left), std::move(ele_right)});
     py::Ref ele_completely_inside_win = both(v.ele_inside_win.ref(), [&] { return h.ele_inside_win.ref(); });
     py::Ref win_completely_inside_ele = both(v.win_inside_ele.ref(), [&] { return h.win_inside_ele.ref(); });
     bool overlap = v.overlap() && h.overlap();
-    return py::dict({
-        {"ele_top_above_win_top", v.ele_start_before_win_start},
-        {"ele_bottom_below_win_bottom", v.ele_end_after_win_end},
-        {"ele_completely_above_win", v.ele_completely_before_win},
-        {"ele_completely_below_win", v.ele_completely_after_win},
-        {"ele_vertically_inside_win", v.ele_inside_win},
-        {"win_vertically_inside_ele", v.win_inside_ele},
-        {"ele_left_before_win_left", h.ele_start_before_win_start},
-        {"ele_right_after_win_right", h.ele_end_after_win_end},
-        {"ele_completely_left_of_win", h.ele_completely_before_win},
-        {"ele_completely_right_of_win", h.ele_completely_after_win},
-        {"ele_horizontally_inside_win", h.ele_inside_win},
-        {"win_horizontally_inside_ele", h.win_inside_ele},
-        {"ele_completely_inside_win", ele_completely_inside_win},
-        {"win_completely_inside_ele", win_completely_inside_ele},
-        {"ele_and_win_overlap", overlap},
-        {"ele_and_win_separate", !overlap},
-    });
+    return {
+        std::move(v.ele_start_before_win_start), std::move(v.ele_end_after_win_end),
+        std::move(v.ele_completely_before_win), std::move(v.ele_completely_after_win),
+        std::move(v.ele_inside_win), std::move(v.win_inside_ele),
+        std::move(h.ele_start_before_win_start), std::move(h.ele_end_after_win_end),
+        std::move(h.ele_completely_before_win), std::move(h.ele_completely_after_win),
+        std::move(h.ele_inside_win), std::move(h.win_inside_ele),
+        std::move(ele_completely_inside_win), std::move(win_completely_inside_ele),
+        py::boolean(overlap), py::boolean(!overlap),
+    };
 }
 
-py::Ref check_element_position(py::Call& call) { return relations_of(call[0], call[1], call[2]); }
-
-// `CheckElementPosition(win, ele, bias)`, looked up in the module at each
-// use. The module's own, unless replaced, runs here without a second entry.
-py::Ref check_position(py::Call& call) {
-    py::Ref check = call.global("CheckElementPosition");
-    if (py::is_function_of(check, check_element_position_spec)) return relations_of(call[0], call[1], call[2]);
-    return check({call[0], call[1], call[2]});
+py::Ref check_element_position(py::Call& call) {
+    Position position = position_of(call[0], call[1], call[2]);
+    py::Ref result = py::Ref::steal(_PyDict_NewPresized(relation_count));
+    for (int relation = 0; relation < relation_count; ++relation)
+        py::set_item(result, relation_names[relation], position[relation]);
+    return result;
 }
 
-py::Ref is_element_in_window(py::Call& call) {
-    return check_position(call).item(py::name("ele_vertically_inside_win"));
-}
+// What `CheckElementPosition(win, ele, bias)` gives, the function looked up in
+// the module at each use, read relation by relation. The module's own,
+// unless replaced, runs here: its dict never leaves it, so it is not made.
+class Relations {
+  public:
+    explicit Relations(py::Call& call) {
+        py::Ref check = call.global("CheckElementPosition");
+        if (py::is_function_of(check, check_element_position_spec))
+            position_ = position_of(call[0], call[1], call[2]);
+        else
+            result_ = check({call[0], call[1], call[2]});
+    }
+    // `relations[name]`
+    py::Ref operator[](Relation relation) const {
+        if (result_) return result_.item(py::name(relation_names[relation]));
+        return position_[relation].ref();
+    }
+
+  private:
+    Position position_;
+    py::Ref result_;
+};
+
+py::Ref is_element_in_window(py::Call& call) { return Relations(call)[ele_vertically_inside_win]; }
 
 constexpr struct {
-    py::Name key;
+    Relation key;
     py::Name text;
 } descriptions[] = {
-    {"ele_completely_inside_win", "元素完全在窗口内部"},  {"win_completely_inside_ele", "窗口完全在元素内部"},
-    {"ele_completely_above_win", "元素完全在窗口上方"},   {"ele_completely_below_win", "元素完全在窗口下方"},
-    {"ele_completely_left_of_win", "元素完全在窗口左侧"}, {"ele_completely_right_of_win", "元素完全在窗口右侧"},
+    {ele_completely_inside_win, "元素完全在窗口内部"},  {win_completely_inside_ele, "窗口完全在元素内部"},
+    {ele_completely_above_win, "元素完全在窗口上方"},   {ele_completely_below_win, "元素完全在窗口下方"},
+    {ele_completely_left_of_win, "元素完全在窗口左侧"}, {ele_completely_right_of_win, "元素完全在窗口右侧"},
 };
 
 constexpr struct {
-    py::Name key;
+    Relation key;
     py::Name phrase;
 } overlap_phrases[] = {
-    {"ele_top_above_win_top", "元素顶部高于窗口顶部"},
-    {"ele_bottom_below_win_bottom", "元素底部低于窗口底部"},
-    {"ele_left_before_win_left", "元素左边超出窗口左边"},
-    {"ele_right_after_win_right", "元素右边超出窗口右边"},
+    {ele_top_above_win_top, "元素顶部高于窗口顶部"},
+    {ele_bottom_below_win_bottom, "元素底部低于窗口底部"},
+    {ele_left_before_win_left, "元素左边超出窗口左边"},
+    {ele_right_after_win_right, "元素右边超出窗口右边"},
 };
 
 py::Ref get_element_position_description(py::Call& call) {
-    py::Ref relations = check_position(call);
+    Relations relations(call);
     for (const auto& [key, text] : descriptions)
-        if (relations.item(py::name(key)).truthy()) return py::constant(text);
+        if (relations[key].truthy()) return py::constant(text);
     py::Ref phrases = py::list();
     for (const auto& [key, phrase] : overlap_phrases)
-        if (relations.item(py::name(key)).truthy()) py::append(phrases, py::name(phrase));
+        if (relations[key].truthy()) py::append(phrases, py::name(phrase));
     if (PyList_GET_SIZE(phrases.get()) == 0) return py::constant("元素与窗口重叠");
     return py::constant("元素与窗口重叠，").add(py::constant("，").method("join")({phrases}));
 }
