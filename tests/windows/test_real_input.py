@@ -75,5 +75,12 @@ def test_send_keys_shortcut_posts_the_keys_and_releases_them_in_reverse(window):
     target.activate()
     target.send_keys_shortcut("{SHIFT}{A}{B}")
     keys = [(message, key) for message, key, *_ in key_records(window, 6)]
-    assert keys == [(c.WM_KEYDOWN, c.VK_SHIFT), (c.WM_KEYDOWN, ord("A")), (c.WM_KEYDOWN, ord("B")),
-                    (c.WM_KEYUP, ord("B")), (c.WM_KEYUP, ord("A")), (c.WM_KEYUP, c.VK_SHIFT)]
+    # Shift goes down as real input and the letters as posted messages; all
+    # come up as real input. Each kind keeps its own order, but GetMessage
+    # takes posted messages before input ("About Messages and Message
+    # Queues"), so Shift, queued first, may still be read after a letter.
+    posted = [(c.WM_KEYDOWN, ord("A")), (c.WM_KEYDOWN, ord("B"))]
+    real = [(c.WM_KEYDOWN, c.VK_SHIFT), (c.WM_KEYUP, ord("B")), (c.WM_KEYUP, ord("A")), (c.WM_KEYUP, c.VK_SHIFT)]
+    assert [key for key in keys if key in posted] == posted
+    assert [key for key in keys if key in real] == real
+    assert keys.index((c.WM_KEYDOWN, ord("B"))) < keys.index((c.WM_KEYUP, ord("B")))  # posted before it came up
