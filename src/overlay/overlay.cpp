@@ -229,11 +229,16 @@ void wait_for_item(py::Borrowed self, py::Borrowed event) {
     }
 }
 
+// `_call`'s first step: work goes only to a running overlay.
+void require_running(py::Borrowed overlay) {
+    if (!overlay.attr("_running").truthy()) raise_not_started();
+}
+
 void enqueue(py::Borrowed overlay, py::Borrowed fn) { overlay.attr("_q").method("put")({fn}); }
 
 py::Ref call_on_gui_thread(py::Call& call) {
     py::Borrowed self = call[0], fn = call[1], need_result = call[2];
-    if (!self.attr("_running").truthy()) raise_not_started();
+    require_running(self);
     if (!need_result.truthy()) {
         enqueue(self, fn);
         return py::none();
@@ -576,7 +581,7 @@ void post(py::Borrowed overlay, py::Borrowed fn) {
     // The overlay's own `_call`, as it is unless replaced: its posting branch
     // runs here, without entering the function a second time.
     if (py::is_function_of(call.unbound(), call_spec)) {
-        if (!overlay.attr("_running").truthy()) raise_not_started();
+        require_running(overlay);
         return enqueue(overlay, fn);
     }
     call({fn});

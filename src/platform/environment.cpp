@@ -5,21 +5,23 @@
 namespace brelvo::environment {
 namespace {
 
-// Whether `name` is known not to be in `variables` (os.environ; `environ`
-// itself is a macro of the Windows C run time), as the ordinary read would
-// find: false whenever that read might do anything but miss.
-bool known_unset(ModuleState& state, py::Borrowed variables, py::Name name) {
-    // The class as it was: its __getitem__ and the get it inherits (any
-    // change to the class or a base gives it another version tag).
+// Whether os.environ is still of its class as it was at start-up: its
+// __getitem__ and the get it inherits unchanged (any change to the class or
+// a base gives it another version tag). Only then is reading its attributes
+// free of side effects.
+bool of_class_as_at_start_up(const ModuleState& state, py::Borrowed variables) {
     PyTypeObject* type = Py_TYPE(variables);
-    if (state.environ_type == nullptr || reinterpret_cast<PyObject*>(type) != state.environ_type ||
-        type->tp_version_tag != state.environ_type_version)
-        return false;
+    return state.environ_type != nullptr && reinterpret_cast<PyObject*>(type) == state.environ_type &&
+           type->tp_version_tag == state.environ_type_version;
+}
+
+// Whether `name` is known not to be in `variables` (os.environ, of its class
+// as at start-up; `environ` itself is a macro of the Windows C run time), as
+// the ordinary read would find: false whenever that read might do anything
+// but miss. `get` is what `variables.get` finds on the type, or null.
+bool known_unset(ModuleState& state, py::Borrowed variables, PyObject* get, py::Name name) {
     // No `get` of the object's own in front of the class's.
-    PyObject* get = nullptr;
-    const bool unbound = _PyObject_GetMethod(variables, py::name("get"), &get) == 1;
-    const py::Ref held = py::Ref::steal(get);
-    if (!unbound || get != state.environ_get) return false;
+    if (get == nullptr || get != state.environ_get) return false;
     // `self._data[self.encodekey(key)]`, the read __getitem__ makes, with the
     // same encoding function: its result for each name is kept. The state's
     // values are held across the Python code an encoding runs.
@@ -48,11 +50,9 @@ void capture(PyObject* module) {
         PyTypeObject* type = Py_TYPE(variables);
         if (reinterpret_cast<PyObject*>(type) != os.attr("_Environ").get() || !PyUnstable_Type_AssignVersionTag(type))
             return;
-        PyObject* get = nullptr;
-        const bool unbound = _PyObject_GetMethod(variables, py::name("get"), &get) == 1;
-        py::Ref environ_get = py::Ref::steal(get);
+        py::Ref environ_get = py::Ref::borrow(variables.method("get").unbound());
         py::Ref getenv = os.attr("getenv");
-        if (!unbound || !PyFunction_Check(getenv.get()) || PyFunction_GetGlobals(getenv) != PyModule_GetDict(os))
+        if (!environ_get || !PyFunction_Check(getenv.get()) || PyFunction_GetGlobals(getenv) != PyModule_GetDict(os))
             return;
         state.encoded_names = py::dict().release();
         state.encodekey = variables.attr("encodekey").release();
@@ -68,8 +68,10 @@ void capture(PyObject* module) {
 py::Ref get(py::Call& call, py::Name name) {
     ModuleState& state = state_of(call.module());
     py::Ref variables = py::state_value(state.os).attr("environ");
-    if (known_unset(state, variables, name)) return py::none();
-    return variables.method("get")({name.get()});
+    py::Method get = variables.method("get");  // first, as Python looks it up
+    if (of_class_as_at_start_up(state, variables) && known_unset(state, variables, get.unbound(), name))
+        return py::none();
+    return get({name.get()});
 }
 
 py::Ref getenv(py::Call& call, py::Name name) {
@@ -77,7 +79,12 @@ py::Ref getenv(py::Call& call, py::Name name) {
     py::Ref os = py::state_value(state.os);
     py::Ref getenv = os.attr("getenv");
     // os's own getenv is `environ.get(key, default)`, `environ` being os's.
-    if (getenv.get() == state.getenv && known_unset(state, os.attr("environ"), name)) return py::none();
+    if (getenv.get() == state.getenv) {
+        py::Ref variables = os.attr("environ");
+        if (of_class_as_at_start_up(state, variables) &&
+            known_unset(state, variables, variables.method("get").unbound(), name))
+            return py::none();
+    }
     return getenv({name.get()});
 }
 

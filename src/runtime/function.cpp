@@ -227,8 +227,8 @@ struct CallAccess {
 
 namespace {
 
-[[noreturn]] void raise_cleared(const FunctionObject* fn) {
-    PyErr_Format(PyExc_RuntimeError, "%s() was cleared by the garbage collector", fn->spec->name);
+[[noreturn]] void raise_cleared(const FunctionSpec& spec) {
+    PyErr_Format(PyExc_RuntimeError, "%s() was cleared by the garbage collector", spec.name);
     throw Error{};
 }
 
@@ -317,7 +317,7 @@ PyObject* entry(PyObject* const& qualname, Body&& body) {
 PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     FunctionObject* fn = as_function(self);
     return entry(fn->qualname, [&] {
-        if (fn->globals == nullptr) raise_cleared(fn);
+        if (fn->globals == nullptr) raise_cleared(*fn->spec);
         RecursionGuard guard;
         Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
         if (fn->shape.plain()) return run_plain(self, args, nargs, kwnames);
@@ -589,7 +589,7 @@ Ref Call::find_global(PyObject* key) const {
 
 PyObject* Call::module() const {
     FunctionObject* fn = as_function(function_);
-    if (fn->module == nullptr) raise_cleared(fn);
+    if (fn->module == nullptr) raise_cleared(*fn->spec);
     return fn->module;
 }
 
@@ -720,10 +720,7 @@ PyObject* call_nested(PyObject* self, PyObject* const*, size_t nargsf, PyObject*
         take_no_arguments(nested->qualname, PyVectorcall_NARGS(nargsf), kwnames);
         // Held while the call runs: the collector may clear the object meanwhile.
         const Ref function = Ref::borrow(nested->function);
-        if (!function || as_function(function)->globals == nullptr) {
-            PyErr_Format(PyExc_RuntimeError, "%s() was cleared by the garbage collector", nested->spec->name);
-            throw Error{};
-        }
+        if (!function || as_function(function)->globals == nullptr) raise_cleared(*nested->spec);
         Py_ssize_t count = Py_SIZE(self);
         Ref held[max_captures];
         PyObject* captured[max_captures];

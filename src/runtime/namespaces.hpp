@@ -29,6 +29,14 @@ struct Entry {
     uint64_t version = 0;
 };
 
+// The slot of a table of 2**bits for an address (or two combined):
+// multiplied by the golden ratio and cut to its top bits, so that aligned,
+// nearby addresses spread over the whole table.
+PY_INLINE size_t slot_of(const void* first, const void* second, int bits) {
+    size_t key = reinterpret_cast<size_t>(first) ^ reinterpret_cast<size_t>(second);
+    return (key * 0x9E3779B97F4A7C15ull) >> (8 * sizeof(size_t) - bits);
+}
+
 // Two ways per set, so that two values in use together whose keys hash
 // alike do not keep evicting each other. Plain variables, as the names'
 // table is: a lookup is a few loads and compares.
@@ -37,8 +45,7 @@ inline uint64_t version = 1;
 
 PY_INLINE Entry* set_for(PyObject* dict, PyObject* key) {
     constexpr int set_bits = 10;  // entries.size() / 2 sets
-    size_t hash = (reinterpret_cast<size_t>(dict) ^ reinterpret_cast<size_t>(key)) * 0x9E3779B97F4A7C15ull;
-    return &entries[(hash >> (8 * sizeof(size_t) - set_bits)) * 2];
+    return &entries[slot_of(dict, key, set_bits) * 2];
 }
 
 // Where a value found now goes: the way that holds this key already, else
@@ -112,9 +119,8 @@ struct MethodEntry {
 inline std::array<MethodEntry, 256> method_entries;
 
 PY_INLINE MethodEntry& method_entry(PyTypeObject* type, PyObject* name) {
-    constexpr int set_bits = 8;
-    size_t hash = (reinterpret_cast<size_t>(type) ^ reinterpret_cast<size_t>(name)) * 0x9E3779B97F4A7C15ull;
-    return method_entries[hash >> (8 * sizeof(size_t) - set_bits)];
+    constexpr int bits = 8;  // method_entries.size()
+    return method_entries[slot_of(type, name, bits)];
 }
 
 inline bool has_no_instance_dict(PyTypeObject* type) {

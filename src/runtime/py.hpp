@@ -185,8 +185,7 @@ PY_RARE inline PyObject* add_text(TextEntry* ways, const char* text, size_t leng
 }
 
 PY_INLINE PyObject* find_text(const char* text, size_t length) {
-    size_t set = (reinterpret_cast<size_t>(text) * 0x9E3779B97F4A7C15ull) >> (8 * sizeof(size_t) - text_set_bits);
-    TextEntry* ways = &text_entries[2 * set];
+    TextEntry* ways = &text_entries[2 * namespaces::slot_of(text, nullptr, text_set_bits)];
     for (int way = 0; way < 2; ++way)
         if (ways[way].address == text && ways[way].length == length &&
             std::memcmp(ways[way].text, text, length) == 0) {
@@ -381,7 +380,7 @@ class Arg {
     Arg(int value) : Arg(static_cast<long long>(value)) {}   // NOLINT
     Arg(long value) : Arg(static_cast<long long>(value)) {}  // NOLINT
     Arg(long long value) : value_(small_int(value)), owned_(value_ == nullptr) {  // NOLINT
-        if (owned_) value_ = integer(value).release();
+        if (owned_) value_ = check(PyLong_FromLongLong(value));
     }
     Arg(bool value) : value_(value ? Py_True : Py_False), owned_(false) {}  // NOLINT
     // Constant text (a literal) is one string object, made once, as a Python
