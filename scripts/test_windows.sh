@@ -17,12 +17,12 @@ start_wine
 if ! cmp -s "$PINS/wheels.txt" "$WINDOWS_PYTHON/.test-pins"; then
     echo "== installing $(grep -c '^[^#]' "$PINS/wheels.txt") wheels with the Windows pip (offline)"
     win_python -m pip install -q --disable-pip-version-check --no-index --no-warn-script-location \
-        --find-links "$(winepath -w "$WINDOWS/downloads/wheels")" -r "$(winepath -w "$PINS/wheels.txt")"
+        --find-links "$(windows_path "$WINDOWS/downloads/wheels")" -r "$(windows_path "$PINS/wheels.txt")"
     cp "$PINS/wheels.txt" "$WINDOWS_PYTHON/.test-pins"
 fi
 wheel=("$WINDOWS"/dist/brelvo-*-cp312-cp312-win_amd64.whl)
 echo "== installing $(basename "${wheel[0]}") with the Windows pip"
-win_python -m pip install -q --disable-pip-version-check --no-index --no-deps --force-reinstall "$(winepath -w "${wheel[0]}")"
+win_python -m pip install -q --disable-pip-version-check --no-index --no-deps --force-reinstall "$(windows_path "${wheel[0]}")"
 echo "== set-up of the Windows run: ${SECONDS}s"
 
 SECONDS=0
@@ -30,7 +30,7 @@ echo "== test suite, Windows (python.org CPython $(win_python -c 'import platfor
 cd "$ROOT"
 status=0
 # The probe module is for tests only, so it is found on the path, not installed.
-PYTHONPATH="$(winepath -w "$WINDOWS/build/probe")" PYTHONDONTWRITEBYTECODE=1 PYTHONIOENCODING=utf-8 \
+PYTHONPATH="$(windows_path "$WINDOWS/build/probe")" PYTHONDONTWRITEBYTECODE=1 PYTHONIOENCODING=utf-8 \
     win_python -m pytest -q -p no:cacheprovider "$@" || status=$?
 echo "== Windows run: ${SECONDS}s"
 exit "$status"

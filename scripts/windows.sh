@@ -87,7 +87,17 @@ start_wine() {
     WINESERVER_PID=$!
     trap 'kill "$WINESERVER_PID" 2>/dev/null || true; kill "$XVFB_PID" 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
     wineboot -i >/dev/null 2>&1
+    [ -L "$WINEPREFIX/dosdevices/z:" ] || { echo "error: the Wine prefix has no Z: drive" >&2; return 1; }
     echo "== Wine prefix $WINEPREFIX ($(wine --version))"
+}
+
+# windows_path PATH: PATH as Windows programs under Wine see it, through the
+# Z: drive a prefix maps to the root. Worked out here: winepath starts a Wine
+# program for the same answer, and under load one failed to start.
+windows_path() {
+    local path
+    path="$(realpath -m "$1")"
+    printf 'Z:%s' "${path//\//\\}"
 }
 
 # win_python ARGS...: python.exe under Wine. Python fails to start there when a
