@@ -29,6 +29,10 @@ def click(self, x: int, y: int, button="left", activate: bool = False, move: boo
     """A def of the same signature as Win32.click."""
 
 
+def IsElementInWindow(win, ele, bias=0):
+    """A def of the same signature as IsElementInWindow."""
+
+
 def everything(a: int, b=2, *args: str, c, d: float = 4, **kwargs) -> tuple:
     """A def of the same signature as the probe's `everything`."""
 
@@ -254,3 +258,168 @@ def test_a_work_item_cleared_by_the_collector_is_safe_to_touch():
     """)
     assert lines == ["_ _ShapeBase.hide.<locals>._ None <function _ShapeBase.hide.<locals>._",
                      "_() was cleared by the garbage collector"]
+
+
+# What a caller's objects look like to the tests below: a partial that drops
+# its arguments (or its function) from Python code the call runs, and a
+# churn that reuses what was freed.
+HOLDING_PRELUDE = """
+    import ctypes, functools, types, brelvo
+
+    get_slot = ctypes.pythonapi.PyType_GetSlot
+    get_slot.restype, get_slot.argtypes = ctypes.c_void_p, [ctypes.py_object, ctypes.c_int]
+
+    def collect(obj):  # the collector's clear of one object
+        ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object)(get_slot(type(obj), 51))(obj)
+
+    class R:
+        def __init__(s, t, b, l, r): s.top, s.bottom, s.left, s.right = t, b, l, r
+        def height(s): return s.bottom - s.top
+    class Ele:
+        def __init__(self): self.BoundingRectangle = R(10, 20, 10, 20)
+
+    def drop(p):  # the partial lets go of its function and arguments
+        p.__setstate__((print, (), None, None))
+        return [Ele() for _ in range(50)]
+
+    class Win:
+        @property
+        def BoundingRectangle(self):
+            drop(p)
+            return R(0, 100, 0, 100)
+"""
+
+HOLDING_CASES = {
+    "arguments, all positional": ("""
+        p = functools.partial(brelvo.IsElementInWindow, Win(), Ele(), 0.1)
+        print(p())
+    """, "True"),
+    "arguments, the relations": ("""
+        p = functools.partial(brelvo.CheckElementPosition, Win(), Ele(), 0.1)
+        print(p()["ele_completely_inside_win"])
+    """, "True"),
+    "arguments, the description": ("""
+        p = functools.partial(brelvo.GetElementPositionDescription, Win(), Ele(), 0.1)
+        print(type(p()).__name__)
+    """, "str"),
+    "arguments and defaults": ("""
+        p = functools.partial(brelvo.IsElementInWindow, Win(), Ele())
+        print(p())
+    """, "True"),
+    "arguments by keyword": ("""
+        p = functools.partial(brelvo.IsElementInWindow, Win(), ele=Ele(), bias=float("0.5"))
+        print(p())
+    """, "True"),
+    "arguments of a method": ("""
+        class Window(brelvo.Win32):
+            @property
+            def hwnd(self):
+                drop(p)
+                return 1
+            @hwnd.setter
+            def hwnd(self, value): pass
+        brelvo.win32gui = types.SimpleNamespace(ScreenToClient=lambda hwnd, point: point)
+        brelvo.win32api = types.SimpleNamespace(SendMessage=lambda *args: None, MAKELONG=lambda x, y: 0)
+        brelvo.win32con = types.SimpleNamespace(WM_LBUTTONDOWN=1, WM_LBUTTONUP=2, MK_LBUTTON=1)
+        p = functools.partial(Window(1).click, 10 ** 20, 10 ** 20 + 1, "".join(["LE", "FT"]))
+        print(p())
+    """, "None"),
+    "a default replaced while in use": ("""
+        class Bias(int): pass
+        class Win:
+            @property
+            def BoundingRectangle(self):
+                brelvo.CheckElementPosition.__defaults__ = None
+                [Ele() for _ in range(50)]
+                return R(0, 100, 0, 100)
+        brelvo.CheckElementPosition.__defaults__ = (Bias(1),)
+        print(brelvo.CheckElementPosition(Win(), Ele())["ele_completely_inside_win"])
+    """, "True"),
+    "the only reference to the function": ("""
+        class Ele:
+            top = 200
+            @property
+            def BoundingRectangle(self): return R(self.top, self.top + 10, 0, 10)
+            def Exists(self, timeout): return True
+        class Win:
+            BoundingRectangle = R(0, 100, 0, 100)
+            def WheelDown(self):
+                ele.top = 50
+                drop(p)
+        brelvo.time = types.SimpleNamespace(sleep=lambda seconds: None)
+        ele = Ele()
+        p = functools.partial(brelvo.RollIntoView, Win(), ele)
+        del brelvo.RollIntoView
+        print(p())
+    """, "None"),
+    "a work item's captured values": ("""
+        class Overlay:
+            def _call(self, fn, need_result=False):
+                self.posted = fn
+            @property
+            def _canvas(self):
+                collect(item)  # lets go of the handle and the colour it captured
+                [Ele() for _ in range(50)]
+                return types.SimpleNamespace(itemconfigure=lambda *args, **options: print(sorted(options)))
+        overlay = Overlay()
+        brelvo.Rect(overlay, 1).set_color("".join(["r", "ed"]))
+        item = overlay.posted
+        item()
+    """, "['fill', 'outline']"),
+}
+
+
+@pytest.mark.parametrize("case", HOLDING_CASES)
+def test_a_call_holds_what_it_uses_until_it_returns(case):
+    # A def's frame holds its function and arguments: a caller may drop its
+    # own references in the middle of the call. Under the sanitizer build a
+    # use after free is reported; elsewhere it crashes or reads garbage.
+    source, expected = HOLDING_CASES[case]
+    assert run_child(textwrap.dedent(HOLDING_PRELUDE) + textwrap.dedent(source)) == [expected]
+
+
+def test_a_work_item_of_a_cleared_function_does_not_run():
+    lines = run_child(textwrap.dedent(HOLDING_PRELUDE) + textwrap.dedent("""
+        class Overlay:
+            def _call(self, fn, need_result=False):
+                self.posted = fn
+            _canvas = types.SimpleNamespace(itemconfigure=lambda *args, **options: print("configured"))
+        overlay = Overlay()
+        brelvo.Rect(overlay, 1).hide()
+        collect(brelvo.Rect.hide)
+        try:
+            overlay.posted()
+        except RuntimeError as error:
+            print(error)
+    """))
+    assert lines == ["_() was cleared by the garbage collector"]
+
+
+@pytest.mark.parametrize("cleared, call, message", [
+    ("brelvo.CheckElementPosition", "brelvo.IsElementInWindow(Ele(), Ele())",
+     "CheckElementPosition() was cleared by the garbage collector"),
+    ("brelvo.Overlay._call", "brelvo.Rect(overlay, 1).hide()", "_call() was cleared by the garbage collector"),
+])
+def test_a_cleared_function_is_called_not_run_in_its_place(cleared, call, message):
+    # The module's own functions run in place of a call only while they would
+    # run if called.
+    lines = run_child(textwrap.dedent(HOLDING_PRELUDE) + textwrap.dedent(f"""
+        overlay = brelvo.Overlay()
+        overlay._running, overlay._q = True, types.SimpleNamespace(put=lambda item: print("posted"))
+        collect({cleared})
+        try:
+            {call}
+        except RuntimeError as error:
+            print(error)
+    """))
+    assert lines == [message]
+
+
+@pytest.mark.parametrize("args, kwargs", [((1, 2, 0), {"bias": 1}), ((1, 2), {"win": 1})])
+def test_a_keyword_given_with_every_positional_argument_is_bound(args, kwargs):
+    messages = []
+    for f in (brelvo.IsElementInWindow, IsElementInWindow):
+        with pytest.raises(TypeError) as error:
+            f(*args, **kwargs)
+        messages.append(str(error.value))
+    assert messages[0] == messages[1]

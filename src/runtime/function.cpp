@@ -258,17 +258,40 @@ Ref bind_and_run(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObje
     return CallAccess::run(self, values);
 }
 
+// The bound values of a call, each held until the call returns, as the
+// interpreter holds a def's arguments in its frame: the caller's array may be
+// borrowed from an object that Python code run by the call lets go of
+// (`functools.partial.__setstate__` replaces the arguments it passes).
+class Held {
+  public:
+    Held() = default;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() {
+        for (size_t i = 0; i < count_; ++i) Ref::steal_or_null(values_[i]);
+    }
+    PY_INLINE void hold(PyObject* value) { values_[count_++] = Py_NewRef(value); }
+    PyObject* const* values() const { return values_; }
+
+  private:
+    PyObject* values_[max_params];
+    size_t count_ = 0;
+};
+
 // A function of positional-or-keyword parameters alone, as most are, called
-// as most calls are: the caller's own array is the bound values when its
-// positional arguments fill every parameter; otherwise the values are
-// borrowed where they are (the arguments, the defaults) in parameter order.
-// Keywords written as the parameters' names are found by identity. Anything
-// else, and every error, binds as any call does.
+// as most calls are: the bound values are the positional arguments, then the
+// values of keywords written as the parameters' names (found by identity),
+// then the defaults, in parameter order. Anything else, and every error,
+// binds as any call does.
 Ref run_plain(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     FunctionObject* fn = as_function(self);
     const Py_ssize_t positional = static_cast<Py_ssize_t>(fn->shape.positional);
-    if (nargs == positional && kwnames == nullptr) return CallAccess::run(self, args);
     if (nargs > positional) return bind_and_run(self, args, nargs, kwnames);
+    Held held;
+    if (nargs == positional && kwnames == nullptr) {
+        for (Py_ssize_t i = 0; i < nargs; ++i) held.hold(args[i]);
+        return CallAccess::run(self, held.values());
+    }
     PyObject* values[max_params];
     for (Py_ssize_t i = 0; i < nargs; ++i) values[i] = args[i];
     for (Py_ssize_t i = nargs; i < positional; ++i) values[i] = nullptr;
@@ -280,15 +303,16 @@ Ref run_plain(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject*
         if (index == positional || values[index]) return bind_and_run(self, args, nargs, kwnames);
         values[index] = args[nargs + k];
     }
-    // Held while the call runs, as every field read across Python code.
-    const Ref defaults = Ref::borrow(fn->defaults);
-    Py_ssize_t first_default = positional - (defaults ? PyTuple_GET_SIZE(defaults.get()) : 0);
+    // The defaults are read once, before any Python code runs.
+    PyObject* defaults = fn->defaults;
+    Py_ssize_t first_default = positional - (defaults ? PyTuple_GET_SIZE(defaults) : 0);
     for (Py_ssize_t i = nargs; i < positional; ++i) {
         if (values[i]) continue;
         if (i < first_default) return bind_and_run(self, args, nargs, kwnames);
-        values[i] = PyTuple_GET_ITEM(defaults.get(), i - first_default);
+        values[i] = PyTuple_GET_ITEM(defaults, i - first_default);
     }
-    return CallAccess::run(self, values);
+    for (Py_ssize_t i = 0; i < positional; ++i) held.hold(values[i]);
+    return CallAccess::run(self, held.values());
 }
 
 // C++ exceptions stop here: the interpreter sees a null return with an error
@@ -316,6 +340,10 @@ PyObject* entry(PyObject* const& qualname, Body&& body) {
 
 PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     FunctionObject* fn = as_function(self);
+    // Held until the call returns, as the interpreter holds a def it calls:
+    // the caller's may be the only reference, and Python code run by the
+    // call may drop it.
+    const Ref function = Ref::borrow(self);
     return entry(fn->qualname, [&] {
         if (fn->globals == nullptr) raise_cleared(*fn->spec);
         RecursionGuard guard;
@@ -716,6 +744,7 @@ void take_no_arguments(PyObject* qualname, Py_ssize_t nargs, PyObject* kwnames) 
 
 PyObject* call_nested(PyObject* self, PyObject* const*, size_t nargsf, PyObject* kwnames) {
     NestedObject* nested = as_nested(self);
+    const Ref held_self = Ref::borrow(self);  // as call_function holds its function
     return entry(nested->qualname, [&] {
         take_no_arguments(nested->qualname, PyVectorcall_NARGS(nargsf), kwnames);
         // Held while the call runs: the collector may clear the object meanwhile.
