@@ -10,6 +10,7 @@ import brelvo
 import pywintypes
 import simdesk
 from simdesk.apps import Editor
+from environment_reads import os_code_run_by
 
 H = 0x1234
 KEYDOWN, CHAR = 0x0100, 0x0102
@@ -178,16 +179,24 @@ def test_the_control_key_setting_is_read_at_every_call(platform, monkeypatch):
     (lambda mp: mp.setattr(os, "getenv", lambda key, default=None: "rctrl"), 163),
     (lambda mp: mp.setattr(os, "environ", {"MLORINX_CTRL": "alt"}), 18),
     (lambda mp: mp.setattr(os._Environ, "get", lambda self, key, default=None: "lctrl"), 162),
-], ids=["unset", "os.getenv replaced", "os.environ replaced", "its class's get replaced"])
+    (lambda mp: mp.setattr(os.getenv, "__defaults__", ("shift",)), 16),
+    (lambda mp: mp.setattr(os.getenv, "__code__", (lambda key, default=None: "alt").__code__), 18),
+    (lambda mp: mp.setattr(os._Environ.__getitem__, "__code__", (lambda self, key: "alt").__code__), 18),
+], ids=["unset", "os.getenv replaced", "os.environ replaced", "its class's get replaced", "os.getenv's defaults",
+        "os.getenv's code", "its class's __getitem__'s code"])
 def test_the_control_key_setting_is_read_as_os_getenv_reads_it(platform, monkeypatch, alter, control):
     monkeypatch.delenv("MLORINX_CTRL", raising=False)
     w = brelvo.Win32(H)
-    w.shortcut_copy()  # read once before the change
+    # Read once before the change, without os's code, whatever earlier tests did.
+    assert os_code_run_by(w.shortcut_copy) == []
     with pytest.MonkeyPatch.context() as changes:
         alter(changes)
         platform.calls.clear()
         w.shortcut_copy()
-    assert platform.calls == shortcut(67, control)
+        assert platform.calls == shortcut(67, control)
+    platform.calls.clear()
+    assert os_code_run_by(w.shortcut_copy) == []  # and as before once undone
+    assert platform.calls == shortcut(67, 17)
 
 
 @pytest.mark.parametrize("name, fault, events", [

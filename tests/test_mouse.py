@@ -11,6 +11,7 @@ import pytest
 import brelvo
 import simdesk
 import win32con as c
+from environment_reads import os_code_run_by
 from simdesk.apps import ButtonPanel
 
 H = 0x1234
@@ -355,14 +356,33 @@ ENVIRONMENTS = {
         os.environ, "encodekey", lambda key, encode=os.environ.encodekey: encode("BRELVO_TEST_OTHER"))), True),
     "other data": (lambda mp: mp.setattr(os.environ, "_data", _data_with_switch(os.environ)), True),
     "data that makes up missing keys": (lambda mp: mp.setattr(os.environ, "_data", Missing(os.environ._data)), True),
+    # The functions the read runs, changed in place.
+    "get's defaults": (lambda mp: mp.setattr(collections.abc.Mapping.get, "__defaults__", ("1",)), True),
+    "get's code": (lambda mp: mp.setattr(collections.abc.Mapping.get, "__code__",
+                                         (lambda self, key, default=None: "1").__code__), True),
+    "__getitem__'s code": (lambda mp: mp.setattr(os._Environ.__getitem__, "__code__",
+                                                 (lambda self, key: "1").__code__), True),
+    "the key encoding's closure": (lambda mp: _encode_through_a_cell(mp), True),
 }
+
+
+def _encode_through_a_cell(mp):
+    """Changes what the key encoding's closure holds so that the switch's name finds a set variable."""
+    cell = os.environ.encodekey.__closure__[0]
+    if isinstance(cell.cell_contents, str):  # the file system's encoding
+        mp.setitem(os.environ._data, SWITCH.encode("utf-16-le"), "1".encode("utf-16-le"))
+        mp.setattr(cell, "cell_contents", "utf-16-le")
+    else:  # the function that checks a name is a str, before it is upper-cased
+        mp.setenv("BRELVO_TEST_OTHER", "1")
+        mp.setattr(cell, "cell_contents", lambda key: "BRELVO_TEST_OTHER")
 
 
 @pytest.mark.parametrize("change", ENVIRONMENTS)
 def test_the_develop_switch_is_read_as_os_environ_get_reads_it(platform, monkeypatch, change):
     monkeypatch.delenv(SWITCH, raising=False)
     w = Marked(H, platform)
-    w.click(1, 2)  # read once before the change
+    # Read once before the change, without os's code, whatever earlier tests did.
+    assert os_code_run_by(lambda: w.click(1, 2)) == []
     alter, marked = ENVIRONMENTS[change]
     with pytest.MonkeyPatch.context() as changes:
         alter(changes)
@@ -371,5 +391,21 @@ def test_the_develop_switch_is_read_as_os_environ_get_reads_it(platform, monkeyp
         assert (("_overlay",) in calls(platform)) is marked
         assert bool(os.environ.get(SWITCH)) is marked  # what Python's own read finds
     platform.calls.clear()
-    w.click(1, 2)  # and as it is again once undone
+    # And as it is again once undone, again without os's code.
+    assert os_code_run_by(lambda: w.click(1, 2)) == []
     assert ("_overlay",) not in calls(platform)
+
+
+@pytest.mark.parametrize("shadowed", [(os, "KeyError"), (os, "isinstance"), (os, "str")])
+def test_the_develop_switch_is_read_with_the_names_os_reads_then(platform, monkeypatch, shadowed):
+    # A name the read's code finds in os or the builtins, shadowed in os.
+    monkeypatch.delenv(SWITCH, raising=False)
+    w = Marked(H, platform)
+    w.click(1, 2)
+    with pytest.MonkeyPatch.context() as changes:
+        changes.setattr(*shadowed, lambda *args: 1 / 0, raising=False)
+        with pytest.raises(Exception) as expected:  # what Python's own read raises
+            os.environ.get(SWITCH)
+        with pytest.raises(expected.type):
+            w.click(1, 2)
+    assert os_code_run_by(lambda: w.click(1, 2)) == []

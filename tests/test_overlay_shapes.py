@@ -5,6 +5,7 @@ timing rules of blinking and flashing."""
 import re
 import time
 import tkinter
+import types
 
 import pytest
 
@@ -401,3 +402,36 @@ def test_the_own_call_path_refuses_work_while_stopped_and_reads_the_queue_at_eac
     ov._running = 0  # any false value, read as Python reads it
     with pytest.raises(RuntimeError, match=NOT_STARTED):
         rect.set_color("red")
+
+
+class RunningQueue:
+    """Runs each item as it is put, as the GUI thread would, and tells what it was given."""
+
+    def __init__(self):
+        self.given = []
+
+    def put(self, fn):
+        # `_call` waiting for a result posts its own wrapper around the work.
+        self.given.append("waited" if fn.__qualname__ == "Overlay._call.<locals>.wrapper" else "posted")
+        fn()
+
+
+@pytest.mark.parametrize("defaults, given", [
+    ((False,), "posted"),
+    ((0,), "posted"),
+    ((True,), "waited"),
+    (None, TypeError),
+], ids=["as declared", "a false value", "True", "none"])
+def test_the_own_call_path_follows_its_defaults_at_each_post(monkeypatch, defaults, given):
+    monkeypatch.setattr(brelvo.Overlay._call, "__defaults__", defaults)
+    ov = brelvo.Overlay()
+    ov._q, ov._running = RunningQueue(), True
+    ov._canvas = types.SimpleNamespace(itemconfigure=lambda *args, **options: None)
+    rect = brelvo.Rect(ov, 1)
+    for act in (lambda: ov._call(lambda: None), rect.hide):  # the call path itself, then an operation
+        if given is TypeError:
+            with pytest.raises(TypeError, match="missing 1 required positional argument: 'need_result'"):
+                act()
+        else:
+            act()
+    assert ov._q.given == ([] if given is TypeError else [given, given])

@@ -108,7 +108,7 @@ class Relations {
   public:
     explicit Relations(py::Call& call) {
         py::Ref check = call.global("CheckElementPosition");
-        if (py::is_function_of(check, check_element_position_spec))
+        if (py::is_function_of(check, check_element_position_spec, call))
             position_ = position_of(call[0], call[1], call[2]);
         else
             result_ = check({call[0], call[1], call[2]});

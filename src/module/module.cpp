@@ -105,6 +105,10 @@ int traverse(PyObject* module, visitproc visit, void* arg) {
     Py_VISIT(state.ctypes);
     Py_VISIT(state.environ_type);
     Py_VISIT(state.environ_get);
+    Py_VISIT(state.environ_getitem);
+    Py_VISIT(state.environ_parts);
+    Py_VISIT(state.getenv_parts);
+    Py_VISIT(state.environ_names);
     Py_VISIT(state.encodekey);
     Py_VISIT(state.getenv);
     Py_VISIT(state.encoded_names);
@@ -119,6 +123,10 @@ int clear(PyObject* module) {
     Py_CLEAR(state.ctypes);
     Py_CLEAR(state.environ_type);
     Py_CLEAR(state.environ_get);
+    Py_CLEAR(state.environ_getitem);
+    Py_CLEAR(state.environ_parts);
+    Py_CLEAR(state.getenv_parts);
+    Py_CLEAR(state.environ_names);
     Py_CLEAR(state.encodekey);
     Py_CLEAR(state.getenv);
     Py_CLEAR(state.encoded_names);

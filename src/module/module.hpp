@@ -13,12 +13,17 @@ struct ModuleState {
     PyObject* ctypes;         // likewise
     // What an ordinary read of the environment involves, as at start-up
     // (see platform/environment.hpp); null where os had no such parts.
-    PyObject* environ_type;   // type(os.environ)
-    PyObject* environ_get;    // the `get` os.environ finds on it
-    PyObject* encodekey;      // os.environ.encodekey
-    PyObject* getenv;         // os.getenv
-    PyObject* encoded_names;  // name -> encodekey(name), made at a name's first read
-    unsigned int environ_type_version;
+    PyObject* environ_type;     // type(os.environ)
+    PyObject* environ_get;      // the `get` os.environ finds on it
+    PyObject* environ_getitem;  // its __getitem__
+    PyObject* encodekey;        // os.environ.encodekey
+    PyObject* getenv;           // os.getenv
+    PyObject* environ_parts;    // py::snapshot of get, __getitem__ and encodekey
+    PyObject* getenv_parts;     // py::snapshot of getenv
+    PyObject* environ_names;    // the names all of them read, as found (py::snapshot::take_names)
+    PyObject* encoded_names;    // name -> encodekey(name), made at a name's first read
+    unsigned int environ_type_version;  // the class's version tag when last found as at start-up
+    uint64_t environ_checked_at;        // py::namespaces::version then
 };
 
 ModuleState& state_of(PyObject* module);

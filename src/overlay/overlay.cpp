@@ -507,7 +507,7 @@ const py::FunctionSpec switch_click_through_spec{"_", nullptr, {}, switch_click_
 
 py::Ref set_click_through(py::Call& call) {
     py::Borrowed self = call[0];
-    post(self, closure(call, switch_click_through_spec, "Overlay.set_click_through.<locals>._", {self, call[1]}));
+    post(call, self, closure(call, switch_click_through_spec, "Overlay.set_click_through.<locals>._", {self, call[1]}));
     return py::none();
 }
 
@@ -576,15 +576,19 @@ const py::FunctionSpec call_spec{"_call",
 
 }  // namespace
 
-void post(py::Borrowed overlay, py::Borrowed fn) {
-    py::Method call = overlay.method("_call");
-    // The overlay's own `_call`, as it is unless replaced: its posting branch
-    // runs here, without entering the function a second time.
-    if (py::is_function_of(call.unbound(), call_spec)) {
-        require_running(overlay);
-        return enqueue(overlay, fn);
+void post(const py::Call& call, py::Borrowed overlay, py::Borrowed fn) {
+    py::Method method = overlay.method("_call");
+    // The overlay's own `_call`, as it is unless replaced, with `need_result`
+    // False by its default: its posting branch runs here, without entering
+    // the function a second time. Any other default takes the call.
+    if (py::is_function_of(method.unbound(), call_spec, call)) {
+        py::Ref defaults = py::defaults_of(method.unbound());
+        if (defaults && PyTuple_GET_SIZE(defaults.get()) == 1 && PyTuple_GET_ITEM(defaults.get(), 0) == Py_False) {
+            require_running(overlay);
+            return enqueue(overlay, fn);
+        }
     }
-    call({fn});
+    method({fn});
 }
 
 namespace {

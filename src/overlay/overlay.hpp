@@ -17,8 +17,9 @@ py::Ref closure(py::Call& call, const py::FunctionSpec& spec, const char* qualna
 // (cx, cy): `overlay._to_canvas` of each corner, top-left first.
 std::array<py::Ref, 4> square_corners(py::Borrowed overlay, py::Borrowed cx, py::Borrowed cy, py::Borrowed r);
 
-// `self._call(fn)`: posts a work item to the GUI thread without waiting.
-void post(py::Borrowed overlay, py::Borrowed fn);
+// `overlay._call(fn)`, from the running `call`: posts a work item to the GUI
+// thread without waiting.
+void post(const py::Call& call, py::Borrowed overlay, py::Borrowed fn);
 
 // Drops the traceback of an exception, of its cause and of its context. An
 // exception that leaves the GUI thread must not take Tk objects along: the

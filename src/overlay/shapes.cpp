@@ -14,7 +14,7 @@ py::Ref canvas_of(py::Borrowed self) { return self.attr("_ov").attr("_canvas"); 
 py::Ref root_of(py::Borrowed self) { return self.attr("_ov").attr("_root"); }
 
 // `self._ov._call(fn)`: the handle's work goes through its overlay's call path.
-void post_item(py::Borrowed self, py::Borrowed fn) { post(self.attr("_ov"), fn); }
+void post_item(const py::Call& call, py::Borrowed self, py::Borrowed fn) { post(call, self.attr("_ov"), fn); }
 
 // A function nested in the running call (a work item, a timer's callback),
 // closing over `captures`.
@@ -80,7 +80,7 @@ const py::FunctionSpec configure_spec{"_", nullptr, {}, configure<keys>};
 template <const auto& keys>
 py::Ref post_configure(py::Call& call, py::Name qualname, py::Borrowed value) {
     py::Borrowed self = call[0];
-    post_item(self, nested(call, configure_spec<keys>, qualname, {self, value}));
+    post_item(call, self, nested(call, configure_spec<keys>, qualname, {self, value}));
     return py::none();
 }
 
@@ -130,7 +130,7 @@ py::Ref stop(py::Call& call) {
 const py::FunctionSpec stop_spec{"_stop", nullptr, {}, stop};
 
 py::Ref stop_blink(py::Call& call) {
-    post_item(call[0], nested(call, stop_spec, "_ShapeBase.stop_blink.<locals>._stop", {call[0]}));
+    post_item(call, call[0], nested(call, stop_spec, "_ShapeBase.stop_blink.<locals>._stop", {call[0]}));
     return py::none();
 }
 
@@ -169,7 +169,7 @@ py::Ref blink_start(py::Call& call) {
 const py::FunctionSpec blink_start_spec{"_start", nullptr, {}, blink_start};
 
 py::Ref start_blink(py::Call& call) {
-    post_item(call[0], nested(call, blink_start_spec, "_ShapeBase.start_blink.<locals>._start", {call[0], call[1]}));
+    post_item(call, call[0], nested(call, blink_start_spec, "_ShapeBase.start_blink.<locals>._start", {call[0], call[1]}));
     return py::none();
 }
 
@@ -220,7 +220,7 @@ py::Ref flash(py::Call& call) {
     py::Ref interval_ms = py::Ref::steal(PyNumber_Long(product));
     py::Ref one = py::integer(1);
     if (!interval_ms.compare(one, Py_GT).truthy()) interval_ms = std::move(one);
-    post_item(self, nested(call, flash_start_spec, "_ShapeBase.flash.<locals>._start", {self, times, interval_ms, call[3], call[4]}));
+    post_item(call, self, nested(call, flash_start_spec, "_ShapeBase.flash.<locals>._start", {self, times, interval_ms, call[3], call[4]}));
     return py::none();
 }
 
@@ -236,7 +236,7 @@ const py::FunctionSpec delete_spec{"<lambda>", nullptr, {}, delete_item};
 py::Ref remove(py::Call& call) {
     py::Borrowed self = call[0];
     self.attr("stop_blink")();
-    post_item(self, nested(call, delete_spec, "_ShapeBase.remove.<locals>.<lambda>", {self}));
+    post_item(call, self, nested(call, delete_spec, "_ShapeBase.remove.<locals>.<lambda>", {self}));
     return py::none();
 }
 
@@ -260,7 +260,7 @@ const py::FunctionSpec move_rect_spec{"_", nullptr, {}, move_rect};
 
 py::Ref rect_move_to(py::Call& call) {
     py::Borrowed self = call[0];
-    post_item(self, nested(call, move_rect_spec, "Rect.move_to.<locals>._", {self, call[1], call[2], call[3], call[4]}));
+    post_item(call, self, nested(call, move_rect_spec, "Rect.move_to.<locals>._", {self, call[1], call[2], call[3], call[4]}));
     return py::none();
 }
 
@@ -288,7 +288,7 @@ py::Ref round_move_to(py::Call& call) {
     self.set_attr(centre.y, call[2]);
     py::Name qualname =
         &centre == &circle_centre ? py::Name("Circle.move_to.<locals>._") : py::Name("Point.move_to.<locals>._");
-    post_item(self, nested(call, move_round_spec, qualname, {self, call[1], call[2]}));
+    post_item(call, self, nested(call, move_round_spec, qualname, {self, call[1], call[2]}));
     return py::none();
 }
 

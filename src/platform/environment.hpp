@@ -4,11 +4,14 @@
 //
 // A variable that is not set is the common case, and the standard library's
 // mapping answers it by raising and catching a KeyError in Python code, which
-// costs more than the rest of a click. While os.environ, its class, its key
-// encoding and os.getenv are still what they were at start-up, a read finds
-// the encoded name missing from the mapping's data dict itself, and answers
-// None as the mapping would. Anything else, a set variable included, is
-// read the ordinary way.
+// costs more than the rest of a click. While everything that read would
+// involve is as it was at start-up, a read finds the encoded name missing
+// from the mapping's data dict itself, and answers None as the mapping would:
+// os.environ's class (its version tag), its own `get` and key encoding, the
+// code, defaults and closures of os.getenv, the class's get and __getitem__
+// and the encoding (py::snapshot), and the names these read in os and the
+// builtins (checked again whenever a namespace changes). Anything else, a
+// set variable included, is read the ordinary way.
 #pragma once
 
 #include "runtime/function.hpp"

@@ -223,6 +223,7 @@ struct CallAccess {
         return impl(call);
     }
     static PyObject* function(const Call& call) { return call.function_; }
+    static PyObject* const* globals(const Call& call) { return call.globals_; }
 };
 
 namespace {
@@ -849,10 +850,15 @@ Ref make_nested(PyObject* nested_type, const Call& parent, const FunctionSpec& s
     return object;
 }
 
-bool is_function_of(PyObject* callable, const FunctionSpec& spec) {
+bool is_function_of(PyObject* callable, const FunctionSpec& spec, const Call& caller) {
     if (callable == nullptr || PyVectorcall_Function(callable) != call_function) return false;
     const FunctionObject* fn = as_function(callable);
-    return fn->spec == &spec && fn->globals != nullptr;
+    return fn->spec == &spec && fn->globals != nullptr && fn->globals == *CallAccess::globals(caller);
+}
+
+Ref defaults_of(PyObject* function) {
+    if (PyVectorcall_Function(function) != call_function) raise(PyExc_SystemError, "not a function of the module");
+    return Ref::borrow(as_function(function)->defaults);
 }
 
 }  // namespace py

@@ -81,10 +81,15 @@ Ref evaluate(PyObject* module, const char* expression);
 // Creates the function type for `module`; store it in the module state.
 Ref make_function_type(PyObject* module);
 
-// Whether `callable` is a function made from `spec` and not cleared. A
-// caller about to call it may run the behaviour in place instead, without
-// entering the function a second time.
-bool is_function_of(PyObject* callable, const FunctionSpec& spec);
+// Whether `callable` is a function made from `spec`, not cleared, and of
+// the namespace `caller` runs in. A caller about to call it may run the
+// behaviour in place instead, without entering the function a second time,
+// on the values the call would bind: its own defaults (`defaults_of`) where
+// arguments are left out.
+bool is_function_of(PyObject* callable, const FunctionSpec& spec, const Call& caller);
+
+// The __defaults__ of a function of the module, held; empty for None.
+Ref defaults_of(PyObject* function);
 
 // Builds a function of `module` from its declaration. `qualname` defaults to
 // the spec's name (methods get "Class.name" from the class builder).
