@@ -100,10 +100,16 @@ def test_a_function_or_module_cleared_by_the_collector_is_safe_to_touch():
 
 
 # The main thread's own stack (2 MB on Windows, 8 MiB on Linux), a thread of
-# 1 MiB, the size Windows gives a thread Python starts, and a smaller one: the
-# module's frames can run out of stack before the interpreter's count runs out
-# of levels.
-@pytest.mark.parametrize("stack_size", [None, 1 << 20, 1 << 18], ids=["main thread", "1 MiB thread", "256 KiB thread"])
+# 1 MiB, the size Windows gives a thread Python starts, and smaller ones down
+# to the least `threading.stack_size` takes: the module's frames can run out
+# of stack before the interpreter's count runs out of levels, and a call that
+# is not deep runs wherever a def runs. A thread's stack is its own: the main
+# thread calls the module first.
+STACK_SIZES = {"main thread": None, "8 MiB thread": 8 << 20, "1 MiB thread": 1 << 20, "256 KiB thread": 256 << 10,
+               "64 KiB thread": 64 << 10, "48 KiB thread": 48 << 10, "32 KiB thread": 32 << 10}
+
+
+@pytest.mark.parametrize("stack_size", STACK_SIZES.values(), ids=STACK_SIZES)
 def test_recursion_through_the_modules_own_functions_raises_recursion_error(stack_size):
     lines = run_child(f"""
         import sys, threading, brelvo
@@ -136,6 +142,9 @@ def test_recursion_through_the_modules_own_functions_raises_recursion_error(stac
         if {stack_size!r} is None:
             recurse()
         else:
+            class Rect: top = left = 0; bottom = right = 10
+            class Element: BoundingRectangle = Rect()
+            brelvo.IsElementInWindow(Element(), Element())
             threading.stack_size({stack_size!r})
             thread = threading.Thread(target=recurse)
             thread.start()

@@ -239,7 +239,7 @@ namespace {
 class RecursionGuard {
   public:
     RecursionGuard() {
-        if (stack_left() < stack_reserve)
+        if (!stack_has_room())
             raise(PyExc_RecursionError, "maximum recursion depth exceeded while calling a Python object");
         if (Py_EnterRecursiveCall(" while calling a Python object")) throw Error{};
     }
