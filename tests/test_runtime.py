@@ -1,7 +1,9 @@
 """The module's functions, methods and classes behave like Python's own."""
 
 import inspect
+import subprocess
 import sys
+import textwrap
 import typing
 
 import pytest
@@ -299,3 +301,36 @@ def test_a_cpp_error_in_the_body_runs_each_cleanup_once_and_raises_memory_error(
     with pytest.raises(MemoryError):
         _brelvo_probe.try_finally("bad_alloc", lambda: log.append("cleanup"))
     assert log == [2, 1, 0, "cleanup"]
+
+
+def test_a_release_failing_in_cpp_drops_the_python_error_before_it():
+    # As with nested C++ cleanups: the C++ error propagates alone, and the
+    # next release's error starts a chain of its own.
+    import _brelvo_probe
+    log = []
+    releases = [release(0, (0,), log), "bad_alloc", release(2, (2,), log)]
+    assert error_chain(lambda: _brelvo_probe.with_cleanups(releases, lambda: None)) == [("ValueError", (0,))]
+    assert log == [2, 0]
+
+
+def test_a_cleanup_error_whose_context_chain_loops_propagates():
+    # The chain loops without passing through the error itself; Python's own
+    # exceptions can be made to.
+    source = textwrap.dedent("""
+        import _brelvo_probe
+
+        def body():
+            raise KeyError("body")
+
+        def cleanup():
+            a, b, c = ValueError("a"), OSError("b"), TypeError("c")
+            a.__context__, b.__context__, c.__context__ = b, c, b
+            raise a
+
+        try:
+            _brelvo_probe.try_finally(body, cleanup)
+        except ValueError as error:
+            print(error, error.__context__, error.__context__.__context__, error.__context__.__context__.__context__)
+    """)
+    result = subprocess.run([sys.executable, "-c", source], capture_output=True, text=True, timeout=120)
+    assert result.stdout.split() == ["a", "b", "c", "b"], result.stderr[-2000:]

@@ -60,13 +60,13 @@ void run_body(py::Borrowed body) {
     body();
 }
 
-// with_cleanups(releases, body): registers each release in order, then runs the body.
+// with_cleanups(releases, body): registers each release (run as a body is) in order, then runs the body.
 py::Ref run_with_cleanups(py::Call& call) {
     py::Borrowed releases = call[0], body = call[1];
     py::with_cleanups([&](py::Cleanups& cleanups) {
         py::Ref items = py::Ref::steal(PySequence_Fast(releases, "releases must be a sequence"));
         for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.get()); ++i)
-            cleanups.push([release = py::Ref::borrow(PySequence_Fast_GET_ITEM(items.get(), i))] { release(); });
+            cleanups.push([release = py::Ref::borrow(PySequence_Fast_GET_ITEM(items.get(), i))] { run_body(release); });
         run_body(body);
     });
     return py::none();
