@@ -18,10 +18,13 @@ twin; `vs floor` is brelvo's time over the floor's, for calls that are mostly
 platform calls. Last, the time `import brelvo` takes beyond importing its
 dependencies.
 
-    .venv/bin/python bench/calls.py [--python-fakes] [PART_OF_A_NAME ...]
+    .venv/bin/python bench/calls.py [--python-fakes] [--namespace] [PART_OF_A_NAME ...]
 
-The no-op platform is made of C functions, as the real one is;
-`--python-fakes` makes it of Python functions instead. Naming parts of call
+The no-op platform is made of C functions, as the real one is, and installed
+in the shapes scripts have it: modules for win32gui, win32api, win32con, time
+and random, and a library loader for ctypes.windll (see `install_platform`);
+`--namespace` installs it as one SimpleNamespace instead, as the first
+measurements did; `--python-fakes` makes it of Python functions. Naming parts of call
 names times only those rows (and skips the import).
 """
 
@@ -88,16 +91,53 @@ class Element:
         self.BoundingRectangle = Rect(*edges)
 
 
-def install_platform(fakes=C_FAKES):
+class Library:
+    """A DLL as ctypes loads one: a Python object that keeps each function it was asked for as an attribute."""
+
+    def __init__(self, functions):
+        vars(self).update(functions)
+
+
+class LibraryLoader:
+    """`ctypes.windll`: a Python object that keeps each DLL it loaded as an attribute."""
+
+    def __init__(self, **libraries):
+        vars(self).update(libraries)
+
+
+def module_of(name, attributes):
+    module = types.ModuleType(name)
+    vars(module).update(attributes)
+    return module
+
+
+# The shapes the platform is installed in: `modules` as scripts have it
+# (pywin32's win32gui, win32api and win32con, time and random are modules of C
+# functions; ctypes.windll is a loader whose DLLs keep their functions as
+# attributes); `namespace`, one SimpleNamespace for everything.
+SHAPES = ("modules", "namespace")
+
+
+def install_platform(fakes=C_FAKES, shape="modules"):
     vars(PLATFORM).update(fakes)
+    if shape == "modules":
+        names = {name: module_of(name, fakes) for name in ("win32gui", "win32api", "time", "random")}
+        win32con = module_of("win32con", vars(WIN32CON))
+        user32 = Library(fakes)
+        windll = LibraryLoader(user32=user32)
+    else:
+        names = dict.fromkeys(("win32gui", "win32api", "time", "random"), PLATFORM)
+        win32con, user32 = WIN32CON, PLATFORM
+        windll = types.SimpleNamespace(user32=PLATFORM)
     for module in (brelvo, twins):
-        for name in ("win32gui", "win32api", "user32", "time", "random"):
-            setattr(module, name, PLATFORM)
-        module.win32con = WIN32CON
+        for name, value in names.items():
+            setattr(module, name, value)
+        module.user32 = user32
+        module.win32con = win32con
         module.SetClipboardText = PLATFORM.SetClipboardText
     for name in ("SpecialKeyNames", "CharacterCodes", "GlobalKeyNames"):
         setattr(twins, name, getattr(brelvo, name))
-    ctypes.windll = types.SimpleNamespace(user32=PLATFORM)
+    ctypes.windll = windll
 
 
 # --- the floor: each behaviour's platform calls, made directly ----------------
@@ -256,8 +296,9 @@ def import_time(runs=15):
     return min(times), statistics.median(times)
 
 
-def main(only=(), fakes=C_FAKES):
-    install_platform(fakes)
+def main(only=(), fakes=C_FAKES, shape="modules"):
+    install_platform(fakes, shape)
+    print(f"platform: {shape}")
     print(f"{'call':<32} {'brelvo':>9} {'python':>9} {'floor':>9} {'vs python':>10} {'vs floor':>9}")
     for name, ours, twin, floor in rows():
         if only and not any(part in name for part in only):
@@ -274,4 +315,6 @@ def main(only=(), fakes=C_FAKES):
 
 if __name__ == "__main__":
     python_fakes = "--python-fakes" in sys.argv
-    main([arg for arg in sys.argv[1:] if arg != "--python-fakes"], PYTHON_FAKES if python_fakes else C_FAKES)
+    shape = "namespace" if "--namespace" in sys.argv else "modules"
+    main([arg for arg in sys.argv[1:] if arg not in ("--python-fakes", "--namespace")],
+         PYTHON_FAKES if python_fakes else C_FAKES, shape)
