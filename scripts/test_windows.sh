@@ -9,20 +9,7 @@ source "$(dirname "$0")/setup.sh"
 source "$ROOT/scripts/windows.sh"
 
 SECONDS=0
-bash "$ROOT/scripts/build_windows_wheel.sh"
-pinned_download "$PINS/wheels.txt" "$WINDOWS/downloads/wheels" --platform win_amd64 --python-version 3.12 --only-binary=:all:
-start_xvfb
-start_wine
-
-if ! cmp -s "$PINS/wheels.txt" "$WINDOWS_PYTHON/.test-pins"; then
-    echo "== installing $(grep -c '^[^#]' "$PINS/wheels.txt") wheels with the Windows pip (offline)"
-    win_python -m pip install -q --disable-pip-version-check --no-index --no-warn-script-location \
-        --find-links "$(windows_path "$WINDOWS/downloads/wheels")" -r "$(windows_path "$PINS/wheels.txt")"
-    cp "$PINS/wheels.txt" "$WINDOWS_PYTHON/.test-pins"
-fi
-wheel=("$WINDOWS"/dist/brelvo-*-cp312-cp312-win_amd64.whl)
-echo "== installing $(basename "${wheel[0]}") with the Windows pip"
-win_python -m pip install -q --disable-pip-version-check --no-index --no-deps --force-reinstall "$(windows_path "${wheel[0]}")"
+prepare_windows_run
 echo "== set-up of the Windows run: ${SECONDS}s"
 
 SECONDS=0

@@ -22,6 +22,22 @@ pinned_download() {
     cp "$requirements" "$dir/.pins"
 }
 
+# ensure_zig: Zig's toolchain (tools/windows-x64/toolchain.txt) installed by
+# pip into build/windows/zig, hash checked; ZIG is its zig. Its caches (the
+# C++ and C runtime libraries it builds for the target on first use) are kept
+# under build/windows too.
+ZIG="$WINDOWS/zig/ziglang/zig"
+export ZIG_GLOBAL_CACHE_DIR="$WINDOWS/zig-cache" ZIG_LOCAL_CACHE_DIR="$WINDOWS/zig-cache"
+ensure_zig() {
+    cmp -s "$PINS/toolchain.txt" "$WINDOWS/zig/.pins" && return 0
+    echo "== installing Zig from PyPI ($(sed -n 's/^\(ziglang==[^ ]*\).*/\1/p' "$PINS/toolchain.txt"), pinned by hash)"
+    rm -rf "$WINDOWS/zig" "$WINDOWS/zig-cache"
+    "$(find_python312)" -m pip install -q --disable-pip-version-check --no-deps --only-binary=:all: --require-hashes --root-user-action=ignore \
+        --target "$WINDOWS/zig" -r "$PINS/toolchain.txt" 2>&1 | grep -v '^WARNING: Location' || true
+    [ -x "$ZIG" ] || { echo "error: Zig did not install into $WINDOWS/zig" >&2; return 1; }
+    cp "$PINS/toolchain.txt" "$WINDOWS/zig/.pins"
+}
+
 # check_signatures DIR: every executable python.org ships at the top of DIR and
 # in DLLs/ carries an Authenticode signature whose digest matches the file.
 # The certificate chain ends at a Microsoft root that Debian's store lacks,
@@ -105,4 +121,24 @@ windows_path() {
 win_python() {
     { : | wine "$WINDOWS_PYTHON/python.exe" "$@" 2>&1; } | cat
     return "${PIPESTATUS[0]}"
+}
+
+# prepare_windows_run: the Windows wheel built; an X server and a Wine prefix
+# of the calling script's own; the pinned wheels (tools/windows-x64/wheels.txt)
+# and then brelvo's installed into python.org's interpreter by the Windows pip,
+# offline.
+prepare_windows_run() {
+    bash "$ROOT/scripts/build_windows_wheel.sh"
+    pinned_download "$PINS/wheels.txt" "$WINDOWS/downloads/wheels" --platform win_amd64 --python-version 3.12 --only-binary=:all:
+    start_xvfb
+    start_wine
+    if ! cmp -s "$PINS/wheels.txt" "$WINDOWS_PYTHON/.test-pins"; then
+        echo "== installing $(grep -c '^[^#]' "$PINS/wheels.txt") wheels with the Windows pip (offline)"
+        win_python -m pip install -q --disable-pip-version-check --no-index --no-warn-script-location \
+            --find-links "$(windows_path "$WINDOWS/downloads/wheels")" -r "$(windows_path "$PINS/wheels.txt")"
+        cp "$PINS/wheels.txt" "$WINDOWS_PYTHON/.test-pins"
+    fi
+    local wheel=("$WINDOWS"/dist/brelvo-*-cp312-cp312-win_amd64.whl)
+    echo "== installing $(basename "${wheel[0]}") with the Windows pip"
+    win_python -m pip install -q --disable-pip-version-check --no-index --no-deps --force-reinstall "$(windows_path "${wheel[0]}")"
 }

@@ -1,8 +1,12 @@
 #include "runtime/function.hpp"
 
-#if __has_include(<cxxabi.h>)
+// A thread that glibc ends (see ~Ref) unwinds as abi::__forced_unwind, a type
+// only libstdc++ names; no Windows thread is ended by unwinding its stack.
+#if !defined(_WIN32) && __has_include(<cxxabi.h>)
 #include <cxxabi.h>
+#if defined(__GLIBCXX__)
 #define BRELVO_FORCED_UNWIND 1
+#endif
 #endif
 
 #include <structmember.h>

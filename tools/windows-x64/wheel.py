@@ -1,11 +1,13 @@
-"""Checks the cross-compiled Windows module and packs it as a wheel.
+"""Checks the cross-compiled Windows modules and packs brelvo's as a wheel.
 
-The module may import only from the interpreter's DLL, KERNEL32.dll and
-msvcrt.dll (the GCC runtimes are linked in), every name it takes from
-python312.dll must be one the real DLL exports, and it exports PyInit_brelvo
-alone. The wheel carries what the Windows build of pyproject.toml carries: the
-module, the type stubs and the pytest plugin, with the metadata the project's
-build backend writes.
+A module runs on the C runtime the interpreter runs on, the Universal CRT: it
+imports from the UCRT's api-ms-win-crt-*.dll sets or ucrtbase.dll, never from
+msvcrt.dll, the system's older runtime; else only from the interpreter's DLL
+and KERNEL32.dll (the C++ runtimes are linked in). Every name it takes from
+python312.dll must be one the real DLL exports, and it exports its PyInit_
+function alone. The wheel carries what the Windows build of pyproject.toml
+carries: the module, the type stubs and the pytest plugin, with the metadata
+the project's build backend writes.
 """
 
 import argparse
@@ -19,8 +21,7 @@ import tempfile
 import zipfile
 from pathlib import Path
 
-OBJDUMP = "x86_64-w64-mingw32-objdump"
-ALLOWED_DLLS = {"python312.dll", "kernel32.dll", "msvcrt.dll"}
+OBJDUMP = "objdump"  # binutils reads PE files (pe-x86-64) as well
 TAG = "cp312-cp312-win_amd64"
 
 
@@ -39,20 +40,36 @@ def pe_tables(path):
     return imports, exports
 
 
-def check_module(module, python_dll):
-    imports, exports = pe_tables(module)
+def is_ucrt(dll):
+    return dll.startswith("api-ms-win-crt-") or dll == "ucrtbase.dll"
+
+
+def import_problems(imports):
+    """What is wrong with a module's imports, given by lower-case DLL name."""
     problems = []
-    if unexpected := {dll for dll in imports if dll.lower() not in ALLOWED_DLLS}:
-        problems.append(f"imports from {sorted(unexpected)}")
-    if exports != {"PyInit_brelvo"}:
-        problems.append(f"exports {sorted(exports)}, not PyInit_brelvo alone")
-    from_python = next((names for dll, names in imports.items() if dll.lower() == "python312.dll"), set())
+    if "msvcrt.dll" in imports:
+        problems.append("imports from msvcrt.dll, not the interpreter's C runtime (the Universal CRT)")
+    elif not any(is_ucrt(dll) for dll in imports):
+        problems.append("imports no C runtime from the Universal CRT (api-ms-win-crt-*.dll or ucrtbase.dll)")
+    if unexpected := sorted(dll for dll in imports
+                            if dll not in {"python312.dll", "kernel32.dll", "msvcrt.dll"} and not is_ucrt(dll)):
+        problems.append(f"imports from {unexpected}")
+    return problems
+
+
+def check_module(module, python_dll, init):
+    imports, exports = pe_tables(module)
+    imports = {dll.lower(): names for dll, names in imports.items()}
+    problems = import_problems(imports)
+    if exports != {init}:
+        problems.append(f"exports {sorted(exports)}, not {init} alone")
+    from_python = imports.get("python312.dll", set())
     if missing := from_python - pe_tables(python_dll)[1]:
         problems.append(f"takes {sorted(missing)} from python312.dll, which does not export them")
     if problems:
         sys.exit(f"error: {module.name}: " + "; ".join(problems))
-    print(f"   {module.name}: imports {', '.join(sorted(imports))} ({len(from_python)} names from "
-          f"python312.dll, all exported by it); exports PyInit_brelvo only")
+    print(f"   {module.name} ({module.stat().st_size // 1024} KiB): imports {', '.join(sorted(imports))} "
+          f"({len(from_python)} names from python312.dll, all exported by it); exports {init} only")
 
 
 def metadata(root):
@@ -104,9 +121,12 @@ def main():
     parser.add_argument("--root", type=Path, required=True, help="the checkout")
     parser.add_argument("--python", type=Path, required=True, help="the Windows interpreter's folder")
     parser.add_argument("--module", type=Path, required=True, help="the built .pyd")
+    parser.add_argument("--probe", type=Path, help="the tests' probe module, checked too")
     parser.add_argument("--out", type=Path, required=True, help="where the wheel goes")
     args = parser.parse_args()
-    check_module(args.module, args.python / "python312.dll")
+    check_module(args.module, args.python / "python312.dll", "PyInit_brelvo")
+    if args.probe:
+        check_module(args.probe, args.python / "python312.dll", "PyInit__brelvo_probe")
     pack(args.root.resolve(), args.module, args.out)
 
 
