@@ -101,10 +101,20 @@ start_wine() {
     export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
     wineserver -f -p &
     WINESERVER_PID=$!
-    trap 'kill "$WINESERVER_PID" 2>/dev/null || true; kill "$XVFB_PID" 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+    trap stop_wine EXIT
     wineboot -i >/dev/null 2>&1
     [ -L "$WINEPREFIX/dosdevices/z:" ] || { echo "error: the Wine prefix has no Z: drive" >&2; return 1; }
     echo "== Wine prefix $WINEPREFIX ($(wine --version))"
+}
+
+# stop_wine: the prefix's programs and server ended, and waited for, before
+# the prefix is removed: a server still writing into it made the removal, and
+# with it a passing run, fail.
+stop_wine() {
+    wineserver -k 2>/dev/null || true
+    wait "$WINESERVER_PID" 2>/dev/null || true
+    kill "$XVFB_PID" 2>/dev/null || true
+    rm -rf "$WINEPREFIX" 2>/dev/null || { sleep 1; rm -rf "$WINEPREFIX" || true; }
 }
 
 # windows_path PATH: PATH as Windows programs under Wine see it, through the
