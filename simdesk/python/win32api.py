@@ -16,6 +16,8 @@ from simdesk._core import (  # noqa: F401
     GetSystemMetrics,
     MapVirtualKey,
     PostMessage,
+    PostQuitMessage,
+    PostThreadMessage,
     SendMessage,
     SetCursorPos,
     VkKeyScan,

@@ -236,10 +236,15 @@ py::Ref SetWindowLong(PyObject* const* a, Py_ssize_t n) {
 
 // Calls `callback(hwnd, extra)` for each window, as long as it answers None
 // or something true; whether it went through all of them.
-bool enumerate(const std::vector<Hwnd>& windows, py::Borrowed callback, py::Borrowed extra) {
+// The list is a copy: other threads change the desktop while the callback runs.
+bool enumerate(std::vector<Hwnd> windows, py::Borrowed callback, py::Borrowed extra) {
     for (Hwnd hwnd : windows) {
         if (desktop().find(hwnd) == nullptr) continue;  // gone meanwhile
-        py::Ref result = callback({hwnd, extra});
+        py::Ref result;
+        {
+            const DesktopLock::Released unlocked(desktop_lock());
+            result = callback({hwnd, extra});
+        }
         if (!result.is_none() && !result.truthy()) return false;
     }
     return true;
@@ -250,6 +255,19 @@ bool enumerate(const std::vector<Hwnd>& windows, py::Borrowed callback, py::Borr
 py::Ref EnumWindows(PyObject* const* a, Py_ssize_t n) {
     Args args("EnumWindows", a, n, 2, 2);
     if (!enumerate(desktop().z_order(), args[0], args[1])) raise_win_error(0u, "EnumWindows");
+    return py::none();
+}
+
+// EnumThreadWindows: the thread's top-level windows, in Z-order. A callback
+// that stops it makes the call fail, as EnumWindows's does.
+py::Ref EnumThreadWindows(PyObject* const* a, Py_ssize_t n) {
+    Args args("EnumThreadWindows", a, n, 3, 3);
+    const long long thread = args.param(0);
+    std::vector<Hwnd> windows;
+    for (Hwnd hwnd : desktop().z_order()) {
+        if (const Window* w = desktop().find(hwnd); w != nullptr && w->thread_id == thread) windows.push_back(hwnd);
+    }
+    if (!enumerate(std::move(windows), args[1], args[2])) raise_win_error(0u, "EnumThreadWindows");
     return py::none();
 }
 
@@ -438,6 +456,7 @@ PyMethodDef windows_methods[] = {
     method<SetWindowText>("SetWindowText", "SetWindowText(hwnd, text); sends WM_SETTEXT"),
     method<GetWindowLong>("GetWindowLong", "GetWindowLong(hwnd, index) -> value"),
     method<SetWindowLong>("SetWindowLong", "SetWindowLong(hwnd, index, value) -> previous value"),
+    method<EnumThreadWindows>("EnumThreadWindows", "EnumThreadWindows(thread id, callback, extra); callback(hwnd, extra) for each of its top-level windows"),
     method<EnumWindows>("EnumWindows", "EnumWindows(callback, extra); callback(hwnd, extra) for each top-level window"),
     method<EnumChildWindows>("EnumChildWindows",
                              "EnumChildWindows(hwnd, callback, extra); callback(hwnd, extra) for each descendant"),

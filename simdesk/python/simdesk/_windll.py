@@ -24,7 +24,8 @@ from simdesk import _core, _native
 # listed is not modelled. A few have another name in the core library.
 EXPORTS: dict[str, frozenset[str]] = {
     "user32": frozenset({
-        "CloseClipboard", "CountClipboardFormats", "EmptyClipboard", "EnumClipboardFormats", "EnumWindows",
+        "CloseClipboard", "CountClipboardFormats", "DispatchMessageW", "GetMessageW", "PeekMessageW",
+        "PostQuitMessage", "PostThreadMessageW", "TranslateMessage", "EmptyClipboard", "EnumClipboardFormats", "EnumWindows",
         "FindWindowW", "GetAsyncKeyState", "GetClassNameW", "GetClientRect", "GetClipboardData", "GetCursorPos",
         "GetDC", "GetDoubleClickTime", "GetDpiForWindow", "GetForegroundWindow", "GetKeyState", "GetParent",
         "GetSystemMetrics", "GetWindowDC", "GetWindowLongW", "GetWindowRect", "GetWindowTextLengthW",
