@@ -163,6 +163,10 @@ SIMDESK_EXPORT int CountClipboardFormats() {
     return guarded([] { return static_cast<int>(d().clipboard().count()); });
 }
 
+// kernel32's own pair. Plain thread-local data: no GIL needed.
+SIMDESK_EXPORT unsigned GetLastError() noexcept { return simdesk::last_error(); }
+SIMDESK_EXPORT void SetLastError(unsigned code) noexcept { simdesk::set_last_error(code); }
+
 SIMDESK_EXPORT void* GlobalAlloc(unsigned flags, std::size_t bytes) {
     return guarded([=] { return as_pointer(d().memory().alloc(flags, bytes)); });
 }
