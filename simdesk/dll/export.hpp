@@ -1,5 +1,5 @@
-// What the plain C functions for ctypes share (exports.cpp and the files
-// named after their DLL): simdesk.install() makes ctypes' DLLs a
+// What the plain C functions for ctypes share (a file per DLL in this
+// folder): simdesk.install() makes ctypes' DLLs a
 // ctypes.PyDLL of this very library, so they run with the GIL held, the
 // desktop's one lock. Nothing may unwind into ctypes: each catches everything
 // and answers as the Windows call does on failure.

@@ -1,5 +1,5 @@
-// Device contexts and bitmaps for ctypes (see export.hpp): gdi32's calls and
-// user32's window DCs, as the capture scripts that skip pywin32 make them.
+// gdi32's functions for ctypes (see export.hpp): device contexts and bitmaps,
+// as the capture scripts that skip pywin32 make them.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -38,33 +38,7 @@ constexpr std::uint32_t BI_RGB = 0;
 // A DIB's rows are padded to 32 bits.
 long long dib_stride(long long width, int bits) { return (width * bits + 31) / 32 * 4; }
 
-// A window DC of an existing window, or the screen's (hwnd 0).
-void* window_dc(void* hwnd, bool client) {
-    const long long window = handle_value(hwnd);
-    if (window != 0 && d().find(window) == nullptr) {
-        simdesk::set_last_error(simdesk::ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    return handle_pointer(d().gdi().window_dc(window, client));
-}
-
 }  // namespace
-
-// --- user32 ------------------------------------------------------------------
-
-SIMDESK_EXPORT void* GetDC(void* hwnd) {
-    return guarded([hwnd] { return window_dc(hwnd, true); });
-}
-
-SIMDESK_EXPORT void* GetWindowDC(void* hwnd) {
-    return guarded([hwnd] { return window_dc(hwnd, false); });
-}
-
-SIMDESK_EXPORT int ReleaseDC(void* hwnd, void* hdc) {
-    return guarded([=] { return d().gdi().release_dc(handle_value(hwnd), handle_value(hdc)) ? 1 : 0; });
-}
-
-// --- gdi32 -------------------------------------------------------------------
 
 SIMDESK_EXPORT void* CreateCompatibleDC(void* hdc) {
     return guarded([hdc] { return handle_pointer(d().gdi().compatible_dc(handle_value(hdc))); });
@@ -164,3 +138,4 @@ SIMDESK_EXPORT int GetDIBits(void* hdc, void* bitmap, unsigned start, unsigned l
         return static_cast<int>(copied);
     });
 }
+

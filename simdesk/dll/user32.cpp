@@ -1,23 +1,30 @@
-// Windows, their text and the process's DPI awareness for ctypes (see
-// export.hpp): the W entry points scripts call. Wide strings are the host's
-// (ctypes' c_wchar, create_unicode_buffer): 32-bit code points here, UTF-16
-// on Windows; counts and lengths are in UTF-16 units, as Windows gives them.
+// user32's functions for ctypes (see export.hpp): the W entry points scripts
+// call. Without argtypes ctypes passes plain ints as C int, hence the
+// signatures of the older calls. Wide strings are the host's (ctypes'
+// c_wchar, create_unicode_buffer): 32-bit code points here, UTF-16 on
+// Windows; counts and lengths are in UTF-16 units, as Windows gives them.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop.hpp"
 #include "errors.hpp"
 #include "export.hpp"
+#include "layout.hpp"
 #include "text.hpp"
+#include "toolkit.hpp"
 #include "win32.hpp"
 
 namespace {
 
+using simdesk::Handle;
 using simdesk::Hwnd;
 using simdesk::Point;
 using simdesk::Rect;
@@ -26,8 +33,19 @@ using simdesk::Window;
 using simdesk::exports::guarded;
 using simdesk::exports::handle_pointer;
 using simdesk::exports::handle_value;
+using namespace simdesk::win32;
 
 simdesk::Desktop& d() { return simdesk::desktop(); }
+
+// A window the desktop does not know belongs to a real toolkit (the overlay's
+// own window under X). Its frame is the window the toolkit wraps it in once
+// mapped (toolkit.hpp), and the frame's extended style is kept here so that
+// what a program sets can be read back. Toolkit window ids are reused, so a
+// frame starts afresh when asked for, as a new window is first.
+std::map<int, int>& foreign_exstyles() {
+    static std::map<int, int> exstyles;
+    return exstyles;
+}
 
 // The window a call names, or null with ERROR_INVALID_WINDOW_HANDLE.
 Window* window(void* hwnd) {
@@ -36,7 +54,7 @@ Window* window(void* hwnd) {
     return w;
 }
 
-// --- the host's wide strings ---------------------------------------------------
+// --- the host's wide strings ------------------------------------------------
 
 Text from_host(const wchar_t* text) {
     Text units;
@@ -112,13 +130,129 @@ std::optional<int> awareness_of_context(std::intptr_t context) {
     }
 }
 
-constexpr int S_OK = 0;
-constexpr int E_INVALIDARG = static_cast<int>(0x80070057);
-constexpr int E_ACCESSDENIED = static_cast<int>(0x80070005);
+Handle handle_of(const void* p) { return reinterpret_cast<Handle>(p); }
+void* as_pointer(Handle h) { return reinterpret_cast<void*>(h); }
+
+// A failed clipboard call leaves its reason in the last error.
+template <class T>
+T or_error(T result, unsigned error) {
+    if (!result) simdesk::set_last_error(error);
+    return result;
+}
+
+bool opened_by_caller() { return d().clipboard().holder() == d().task(); }
+
+// INPUT as winuser.h lays it out on 64-bit Windows: the type, then the union
+// at offset 8 (its ULONG_PTR members align it), 40 bytes in all.
+constexpr std::size_t kInputSize = 40;
+constexpr std::uint32_t INPUT_MOUSE = 0;
+constexpr std::uint32_t INPUT_KEYBOARD = 1;
+
+template <class T>
+T field(const unsigned char* input, std::size_t offset) {
+    T value{};
+    std::memcpy(&value, input + offset, sizeof value);
+    return value;
+}
+
+void send_one(const unsigned char* input) {
+    switch (field<std::uint32_t>(input, 0)) {
+        case INPUT_MOUSE:  // MOUSEINPUT: dx, dy, mouseData, dwFlags
+            d().mouse_event(field<std::uint32_t>(input, 20), field<std::int32_t>(input, 8), field<std::int32_t>(input, 12),
+                            field<std::int32_t>(input, 16));
+            break;
+        case INPUT_KEYBOARD: {  // KEYBDINPUT: wVk, wScan, dwFlags
+            const unsigned vk = field<std::uint16_t>(input, 8), scan = field<std::uint16_t>(input, 10);
+            const unsigned flags = field<std::uint32_t>(input, 12);
+            if (flags & KEYEVENTF_UNICODE) {
+                d().unicode_key(static_cast<char16_t>(scan), (flags & KEYEVENTF_KEYUP) != 0);
+            } else if (flags & KEYEVENTF_SCANCODE) {
+                // The key is the one at that scan code; wVk is ignored.
+                const unsigned code = (scan & 0xFF) | ((flags & KEYEVENTF_EXTENDEDKEY) ? 0xE000 : 0);
+                d().keybd_event(simdesk::layout::map_virtual_key(code, simdesk::layout::MAPVK_VSC_TO_VK_EX), scan, flags);
+            } else {
+                d().keybd_event(vk, scan, flags);
+            }
+            break;
+        }
+        default: break;  // INPUT_HARDWARE: not modelled, and not counted
+    }
+}
+
+// A window DC of an existing window, or the screen's (hwnd 0).
+void* window_dc(void* hwnd, bool client) {
+    const long long window = handle_value(hwnd);
+    if (window != 0 && d().find(window) == nullptr) {
+        simdesk::set_last_error(simdesk::ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return handle_pointer(d().gdi().window_dc(window, client));
+}
 
 }  // namespace
 
-// --- user32: finding windows and their text ----------------------------------
+// --- windows ----------------------------------------------------------------
+
+SIMDESK_EXPORT int SetProcessDPIAware() {
+    return guarded([] {
+        simdesk::desktop().set_dpi_aware();
+        return 1;
+    });
+}
+
+SIMDESK_EXPORT int GetSystemMetrics(int index) {
+    return guarded([index] { return static_cast<int>(simdesk::desktop().metric(index)); });
+}
+
+SIMDESK_EXPORT int PostMessageW(int hwnd, unsigned msg, int wparam, int lparam) {
+    return guarded([=] { return simdesk::desktop().post(hwnd, {msg, wparam, lparam}) ? 1 : 0; });
+}
+
+// A child's parent, a pop-up's owner.
+SIMDESK_EXPORT int GetParent(int hwnd) {
+    return guarded([=] {
+        if (const simdesk::Window* w = simdesk::desktop().find(hwnd); w != nullptr) {
+            if (w->parent != 0) return static_cast<int>(w->parent);
+            return (w->style & simdesk::win32::WS_POPUP) ? static_cast<int>(w->owner) : 0;
+        }
+        if (hwnd == 0) return 0;
+        const int frame = simdesk::toolkit_frame(hwnd);
+        if (frame != 0) foreign_exstyles()[frame] = 0;
+        return frame;
+    });
+}
+
+SIMDESK_EXPORT int GetWindowLongW(int hwnd, int index) {
+    return guarded([=] {
+        const simdesk::Window* w = simdesk::desktop().find(hwnd);
+        if (w != nullptr) return static_cast<int>(simdesk::desktop().window_long(*w, index));
+        auto foreign = foreign_exstyles().find(hwnd);
+        return foreign != foreign_exstyles().end() && index == simdesk::win32::GWL_EXSTYLE ? foreign->second : 0;
+    });
+}
+
+SIMDESK_EXPORT int SetWindowLongW(int hwnd, int index, int value) {
+    return guarded([=] {
+        simdesk::Window* w = simdesk::desktop().find(hwnd);
+        if (w != nullptr) return static_cast<int>(simdesk::desktop().set_window_long(*w, index, value));
+        auto foreign = foreign_exstyles().find(hwnd);
+        if (foreign == foreign_exstyles().end() || index != simdesk::win32::GWL_EXSTYLE) return 0;
+        return std::exchange(foreign->second, value);
+    });
+}
+
+SIMDESK_EXPORT int IsWindow(int hwnd) {
+    return guarded([hwnd] { return simdesk::desktop().find(hwnd) != nullptr ? 1 : 0; });
+}
+
+SIMDESK_EXPORT int IsZoomed(void* hwnd) {
+    return guarded([hwnd] {
+        const simdesk::Window* w = simdesk::desktop().find(static_cast<long long>(reinterpret_cast<std::uintptr_t>(hwnd)));
+        return w != nullptr && w->show == simdesk::Show::maximized ? 1 : 0;
+    });
+}
+
+// --- finding windows and their text -----------------------------------------
 
 // Class names given as atoms (MAKEINTATOM) are not modelled: they find nothing.
 SIMDESK_EXPORT void* FindWindowW(const wchar_t* class_name, const wchar_t* title) {
@@ -175,7 +309,7 @@ SIMDESK_EXPORT std::uint32_t GetWindowThreadProcessId(void* hwnd, std::uint32_t*
     });
 }
 
-// --- user32: messages ----------------------------------------------------------
+// --- messages ---------------------------------------------------------------
 
 // The text messages carry the host's wide strings: the window gets them as
 // UTF-16, as a window on Windows does, and what it writes comes back widened.
@@ -206,7 +340,7 @@ SIMDESK_EXPORT std::intptr_t SendMessageW(void* hwnd, unsigned msg, std::uintptr
     });
 }
 
-// --- user32: places and states -------------------------------------------------
+// --- places and states ------------------------------------------------------
 
 SIMDESK_EXPORT int GetWindowRect(void* hwnd, void* rect) {
     return guarded([=] {
@@ -248,7 +382,7 @@ SIMDESK_EXPORT int IsIconic(void* hwnd) {
     });
 }
 
-// --- user32: the cursor and the mouse -----------------------------------------
+// --- the cursor and the mouse -----------------------------------------------
 
 SIMDESK_EXPORT int SetCursorPos(int x, int y) {
     return guarded([=] {
@@ -275,7 +409,7 @@ SIMDESK_EXPORT void mouse_event(unsigned flags, unsigned dx, unsigned dy, unsign
     });
 }
 
-// --- DPI -------------------------------------------------------------------------
+// --- DPI awareness ----------------------------------------------------------
 
 SIMDESK_EXPORT unsigned GetDpiForWindow(void* hwnd) {
     return guarded([=] { return window(hwnd) == nullptr ? 0U : static_cast<unsigned>(dpi()); });
@@ -297,18 +431,138 @@ SIMDESK_EXPORT int SetProcessDpiAwarenessContext(std::intptr_t context) {
 }
 
 // shcore: PROCESS_DPI_UNAWARE (0), PROCESS_SYSTEM_DPI_AWARE (1), PROCESS_PER_MONITOR_DPI_AWARE (2).
-SIMDESK_EXPORT int SetProcessDpiAwareness(int awareness) {
+
+// --- input ------------------------------------------------------------------
+
+// The events inserted; 0 with ERROR_INVALID_PARAMETER for a size that is not INPUT's.
+SIMDESK_EXPORT unsigned SendInput(unsigned count, void* inputs, int size) {
     return guarded([=] {
-        if (awareness < 0 || awareness > 2) return E_INVALIDARG;
-        return d().set_dpi_awareness(awareness) ? S_OK : E_ACCESSDENIED;
+        if (size != static_cast<int>(kInputSize) || (inputs == nullptr && count > 0)) {
+            simdesk::set_last_error(simdesk::ERROR_INVALID_PARAMETER);
+            return 0U;
+        }
+        unsigned sent = 0;
+        const auto* bytes = static_cast<const unsigned char*>(inputs);
+        for (unsigned i = 0; i < count; ++i) {
+            const unsigned char* input = bytes + static_cast<std::size_t>(i) * kInputSize;
+            const auto type = field<std::uint32_t>(input, 0);
+            send_one(input);
+            if (type == INPUT_MOUSE || type == INPUT_KEYBOARD) ++sent;
+        }
+        return sent;
     });
 }
 
-// The process is the script's own (any handle is taken for it).
-SIMDESK_EXPORT int GetProcessDpiAwareness(void*, int* awareness) {
-    return guarded([=] {
-        if (awareness == nullptr) return E_INVALIDARG;
-        *awareness = d().dpi_awareness();
-        return S_OK;
+SIMDESK_EXPORT unsigned MapVirtualKeyW(unsigned code, unsigned type) {
+    return guarded([=] { return simdesk::layout::map_virtual_key(code, type); });
+}
+
+SIMDESK_EXPORT unsigned MapVirtualKeyExW(unsigned code, unsigned type, void*) { return MapVirtualKeyW(code, type); }
+
+// SHORT results, widened to int with their sign.
+SIMDESK_EXPORT int VkKeyScanW(unsigned ch) {
+    return guarded([ch] { return simdesk::layout::vk_key_scan(static_cast<char16_t>(ch)); });
+}
+
+SIMDESK_EXPORT int VkKeyScanExW(unsigned ch, void*) { return VkKeyScanW(ch); }
+
+SIMDESK_EXPORT unsigned GetDoubleClickTime() { return simdesk::Desktop::kDoubleClickMilliseconds; }
+
+// --- keyboard and foreground ------------------------------------------------
+
+SIMDESK_EXPORT void keybd_event(unsigned char vk, unsigned char scan, unsigned flags, std::uintptr_t) {
+    guarded([=] {
+        d().keybd_event(vk, scan, flags);
+        return 0;
     });
 }
+
+// SHORT results, widened to int with their sign, as the C return value is.
+SIMDESK_EXPORT int GetKeyState(int vk) {
+    return guarded([vk] { return d().key_state(vk); });
+}
+
+SIMDESK_EXPORT int GetAsyncKeyState(int vk) {
+    return guarded([vk] { return d().async_key_state(vk); });
+}
+
+SIMDESK_EXPORT void* GetForegroundWindow() {
+    return guarded([] { return as_pointer(static_cast<Handle>(d().foreground())); });
+}
+
+SIMDESK_EXPORT int SetForegroundWindow(void* hwnd) {
+    return guarded([hwnd] { return d().set_foreground(static_cast<long long>(handle_of(hwnd))) ? 1 : 0; });
+}
+
+// --- clipboard --------------------------------------------------------------
+
+SIMDESK_EXPORT int OpenClipboard(void* owner) {
+    return guarded([owner] {
+        return or_error(d().clipboard().open(d().task(), static_cast<long long>(handle_of(owner))) ? 1 : 0,
+                        simdesk::ERROR_ACCESS_DENIED);
+    });
+}
+
+SIMDESK_EXPORT int CloseClipboard() {
+    return guarded([] { return or_error(d().clipboard().close(d().task()) ? 1 : 0, simdesk::ERROR_CLIPBOARD_NOT_OPEN); });
+}
+
+SIMDESK_EXPORT int EmptyClipboard() {
+    return guarded([] {
+        return or_error(d().clipboard().empty(d().task(), d().memory()) ? 1 : 0, simdesk::ERROR_CLIPBOARD_NOT_OPEN);
+    });
+}
+
+SIMDESK_EXPORT void* SetClipboardData(unsigned format, void* data) {
+    return guarded([=] {
+        const Handle set = d().clipboard().set(d().task(), format, handle_of(data), d().memory());
+        return as_pointer(or_error(set, opened_by_caller() ? simdesk::ERROR_INVALID_HANDLE : simdesk::ERROR_CLIPBOARD_NOT_OPEN));
+    });
+}
+
+SIMDESK_EXPORT void* GetClipboardData(unsigned format) {
+    return guarded([format] {
+        const Handle data = d().clipboard().get(d().task(), format, d().memory());
+        return as_pointer(or_error(data, opened_by_caller() ? simdesk::ERROR_NOT_FOUND : simdesk::ERROR_CLIPBOARD_NOT_OPEN));
+    });
+}
+
+SIMDESK_EXPORT int IsClipboardFormatAvailable(unsigned format) {
+    return guarded([format] { return d().clipboard().available(format) ? 1 : 0; });
+}
+
+// 0 after the last format, with the last error 0; 0 with an error when the caller has not opened the clipboard.
+SIMDESK_EXPORT unsigned EnumClipboardFormats(unsigned format) {
+    return guarded([format] {
+        const std::optional<unsigned> next = d().clipboard().next_format(d().task(), format);
+        simdesk::set_last_error(next ? 0 : simdesk::ERROR_CLIPBOARD_NOT_OPEN);
+        return next.value_or(0);
+    });
+}
+
+SIMDESK_EXPORT int CountClipboardFormats() {
+    return guarded([] { return static_cast<int>(d().clipboard().count()); });
+}
+
+// --- window DCs and capture -------------------------------------------------
+
+SIMDESK_EXPORT void* GetDC(void* hwnd) {
+    return guarded([hwnd] { return window_dc(hwnd, true); });
+}
+
+SIMDESK_EXPORT void* GetWindowDC(void* hwnd) {
+    return guarded([hwnd] { return window_dc(hwnd, false); });
+}
+
+SIMDESK_EXPORT int ReleaseDC(void* hwnd, void* hdc) {
+    return guarded([=] { return d().gdi().release_dc(handle_value(hwnd), handle_value(hdc)) ? 1 : 0; });
+}
+
+SIMDESK_EXPORT int PrintWindow(void* hwnd, void* hdc, unsigned flags) {
+    return guarded([=] {
+        return d().print_window(static_cast<long long>(handle_of(hwnd)), static_cast<long long>(handle_of(hdc)), flags)
+                   ? 1
+                   : 0;
+    });
+}
+
