@@ -26,6 +26,7 @@ int release_procs_at_exit(PyObject* module) {
 
 int exec(PyObject* module) noexcept {
     try {
+        api::set_identity(&current_thread, current_process());
         if (add_builtins(module) < 0) return -1;
         install_fonts();
         return release_procs_at_exit(module);
