@@ -82,11 +82,11 @@ def test_the_common_idiom_finds_a_visible_window_by_its_title(tree):
     assert found == [tree[0]]
 
 
-def test_a_callback_that_stops_enum_windows_makes_it_fail_as_pywin32_does(tree):
+def test_a_callback_that_stops_enum_windows_ends_it_quietly_as_pywin32_does(tree):
+    # EnumWindows answers FALSE and sets no error; pywin32 raises only for an error, so None.
     seen = []
-    with pytest.raises(pywintypes.error) as caught:
-        win32gui.EnumWindows(lambda hwnd, extra: extra.append(hwnd) or False, seen)
-    assert caught.value.args == (0, "EnumWindows", "No error message is available") and seen == [tree[0]]
+    assert win32gui.EnumWindows(lambda hwnd, extra: extra.append(hwnd) or False, seen) is None
+    assert seen == [tree[0]]
     with pytest.raises(ZeroDivisionError):
         win32gui.EnumWindows(lambda hwnd, extra: 1 / 0, None)
 

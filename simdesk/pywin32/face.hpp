@@ -19,7 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "api.hpp"
 #include "desktop.hpp"
+#include "errors.hpp"
 #include "runtime/py.hpp"
 #include "win32.hpp"
 
@@ -43,6 +45,29 @@ auto win32_call(const char* function, Call&& call) -> decltype(call()) {
 }
 // ... for a handle that names no window.
 [[noreturn]] void raise_invalid_handle(const char* function);
+// ... from the last error the failed call left, as pywin32 raises it.
+[[noreturn]] void raise_last_error(const char* function);
+// The result of a core call, which pywin32 raises for when it fails: when
+// it answers 0 (`zero_fails`), or only when it also set the last error (a
+// call whose 0 may be an answer). The last error is seen as the call left
+// it; the caller's is kept when the call succeeds.
+template <class Call>
+auto win32_result(const char* function, bool zero_fails, Call&& call) -> decltype(call()) {
+    const unsigned before = last_error();
+    set_last_error(0);
+    auto result = call();
+    if (result == decltype(result){} && (zero_fails || last_error() != 0)) raise_last_error(function);
+    set_last_error(before);
+    return result;
+}
+template <class Call>
+auto checked(const char* function, Call&& call) -> decltype(call()) {
+    return win32_result(function, true, std::forward<Call>(call));
+}
+template <class Call>
+auto unless_error(const char* function, Call&& call) -> decltype(call()) {
+    return win32_result(function, false, std::forward<Call>(call));
+}
 // Scene calls name the window they did not find.
 [[noreturn]] void raise_no_window(Hwnd hwnd);
 
@@ -161,20 +186,14 @@ py::Ref utf16_string(const std::u16string& units, const char* errors = "surrogat
 Text utf16_of(py::Borrowed text);
 
 // Text lent to a window, NUL-terminated and read-only, for the length of a
-// sent message: its procedure may read it through the pointer it gets.
+// sent message (the core's Lent with a str's units).
 class LentText {
   public:
-    explicit LentText(Text text) : text_(std::move(text)) {
-        text_.push_back(u'\0');
-        desktop().memory().lend(reinterpret_cast<std::uintptr_t>(text_.data()), text_.size() * 2, false);
-    }
-    ~LentText() { desktop().memory().take_back(reinterpret_cast<std::uintptr_t>(text_.data())); }
-    LentText(const LentText&) = delete;
-    LentText& operator=(const LentText&) = delete;
-    long long address() const { return static_cast<long long>(reinterpret_cast<std::uintptr_t>(text_.data())); }
+    explicit LentText(Text text) : lent_(desktop().memory(), text.append(1, u'\0'), false) {}
+    long long address() const { return static_cast<long long>(lent_.address()); }
 
   private:
-    Text text_;
+    Lent lent_;
 };
 
 // --- the program's objects the desktop holds -----------------------------------

@@ -1,9 +1,8 @@
-// What the plain C functions for ctypes share (exports.cpp and the files
-// named after their DLL): simdesk.install() makes ctypes' DLLs a
-// ctypes.PyDLL of this very library, so they run with the GIL held, and each
-// takes the desktop lock (lock.hpp) for its length. Nothing may unwind into
-// ctypes: each catches everything and answers as the Windows call does on
-// failure.
+// What the plain C functions for ctypes share (a file per DLL in this
+// folder): simdesk.install() makes ctypes' DLLs a ctypes.PyDLL of this very
+// library, so they run with the GIL held, and each takes the desktop lock
+// (lock.hpp) for its length. Nothing may unwind into ctypes: each catches
+// everything and answers as the Windows call does on failure.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,174 @@
+// The Windows functions the desktop models, each once, with Windows'
+// arguments, results and last error: both faces (pywin32/ and dll/) call
+// these and only convert. A function fails as its Windows namesake does: it
+// returns what that returns on failure and leaves the code GetLastError would
+// give in the thread's last error (errors.hpp); where Windows documents no
+// error for a failure, none is set. Handles are the desktop's (Hwnd,
+// GdiHandle); text is UTF-16 (LPCWSTR: NUL-terminated, or an atom below
+// 0x10000 where Windows takes one). Defined by subsystem: api_windows.cpp
+// (windows, their tree, places, states and text; activation and focus),
+// api_input.cpp (input, the keyboard layout, metrics and DPI, the process),
+// api_gdi.cpp (device contexts, bitmaps, capture).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "desktop.hpp"
+
+namespace simdesk::api {
+
+using HWND = Hwnd;
+using HDC = GdiHandle;
+using HGDIOBJ = GdiHandle;
+using BOOL = int;
+using UINT = unsigned;
+using DWORD = std::uint32_t;
+using LONG = std::int32_t;
+using SHORT = std::int16_t;
+using COLORREF = DWORD;
+using LPCWSTR = const char16_t*;
+using HRESULT = std::int32_t;
+
+struct POINT {
+    LONG x = 0;
+    LONG y = 0;
+};
+
+struct RECT {
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = 0;
+    LONG bottom = 0;
+};
+
+struct WINDOWPLACEMENT {
+    UINT length = sizeof(WINDOWPLACEMENT);
+    UINT flags = 0;
+    UINT showCmd = 0;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+static_assert(sizeof(WINDOWPLACEMENT) == 44);
+
+// WNDENUMPROC with its LPARAM bound: TRUE to go on.
+using EnumProc = std::function<BOOL(HWND)>;
+
+// The calling thread's and the process's ids, as windows record their
+// creator: the face that loads the desktop says how to read them.
+using ThreadIdSource = long long (*)();
+void set_identity(ThreadIdSource thread_id, long long process_id);
+DWORD GetCurrentThreadId();
+DWORD GetCurrentProcessId();
+// The program's own module (no name) only.
+std::uintptr_t GetModuleHandleW(LPCWSTR name);
+
+// --- windows (api_windows.cpp) -------------------------------------------------
+
+BOOL IsWindow(HWND hwnd);
+BOOL IsWindowVisible(HWND hwnd);
+BOOL IsWindowEnabled(HWND hwnd);
+BOOL IsIconic(HWND hwnd);
+BOOL IsZoomed(HWND hwnd);
+BOOL IsChild(HWND parent, HWND hwnd);
+HWND GetParent(HWND hwnd);
+HWND GetWindow(HWND hwnd, UINT command);
+HWND GetDesktopWindow();
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND hwnd);
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id);
+HWND FindWindowExW(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR title);
+BOOL EnumWindows(const EnumProc& proc);
+BOOL EnumChildWindows(HWND parent, const EnumProc& proc);
+BOOL EnumThreadWindows(DWORD thread_id, const EnumProc& proc);
+// Text in UTF-16 units; GetWindowTextW and GetClassNameW copy at most
+// `size` - 1 of them and a NUL, and return the units copied.
+int GetWindowTextW(HWND hwnd, char16_t* buffer, int size);
+int GetWindowTextLengthW(HWND hwnd);
+int GetClassNameW(HWND hwnd, char16_t* buffer, int size);
+BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
+LONG GetWindowLongW(HWND hwnd, int index);
+LONG SetWindowLongW(HWND hwnd, int index, LONG value);
+BOOL GetWindowRect(HWND hwnd, RECT* rect);
+BOOL GetClientRect(HWND hwnd, RECT* rect);
+BOOL ClientToScreen(HWND hwnd, POINT* point);
+BOOL ScreenToClient(HWND hwnd, POINT* point);
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+HWND WindowFromPoint(POINT point);
+BOOL ShowWindow(HWND hwnd, int command);
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags);
+BOOL UpdateWindow(HWND hwnd);
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL DestroyWindow(HWND hwnd);
+
+// --- activation and focus (api_windows.cpp) ------------------------------------
+
+HWND GetForegroundWindow();
+BOOL SetForegroundWindow(HWND hwnd);
+BOOL BringWindowToTop(HWND hwnd);
+HWND GetActiveWindow();
+HWND SetActiveWindow(HWND hwnd);
+HWND GetFocus();
+HWND SetFocus(HWND hwnd);
+
+// --- input, metrics, DPI (api_input.cpp) ---------------------------------------
+
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data);
+void keybd_event(std::uint8_t vk, std::uint8_t scan, DWORD flags);
+SHORT GetKeyState(int vk);
+SHORT GetAsyncKeyState(int vk);
+UINT MapVirtualKeyW(UINT code, UINT type);
+SHORT VkKeyScanW(char16_t ch);
+UINT GetDoubleClickTime();
+int GetSystemMetrics(int index);
+DWORD GetSysColor(int index);
+// INPUT records of 64-bit Windows' layout (40 bytes each).
+UINT SendInput(UINT count, const void* inputs, int size);
+BOOL SetProcessDPIAware();
+UINT GetDpiForWindow(HWND hwnd);
+BOOL SetProcessDpiAwarenessContext(std::intptr_t context);
+HRESULT SetProcessDpiAwareness(int awareness);
+HRESULT GetProcessDpiAwareness(void* process, int* awareness);
+
+// --- the clipboard and global memory (api_clipboard.cpp) -----------------------
+
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+Handle SetClipboardData(UINT format, Handle data);
+Handle GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
+UINT EnumClipboardFormats(UINT format);
+int CountClipboardFormats();
+Handle GlobalAlloc(UINT flags, std::size_t bytes);
+void* GlobalLock(Handle handle);
+BOOL GlobalUnlock(Handle handle);
+Handle GlobalFree(Handle handle);
+std::size_t GlobalSize(Handle handle);
+
+// --- GDI and capture (api_gdi.cpp) ---------------------------------------------
+
+HDC GetDC(HWND hwnd);
+HDC GetWindowDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC hdc);
+HDC CreateCompatibleDC(HDC hdc);
+BOOL DeleteDC(HDC hdc);
+HGDIOBJ CreateCompatibleBitmap(HDC hdc, int width, int height);
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
+BOOL DeleteObject(HGDIOBJ object);
+BOOL BitBlt(HDC dest, int x, int y, int cx, int cy, HDC source, int x1, int y1, DWORD rop);
+int GetDeviceCaps(HDC hdc, int index);
+// The device-dependent bits, rows padded to 16 bits; the bytes copied.
+LONG GetBitmapBits(HGDIOBJ bitmap, LONG bytes, void* bits);
+// 24- or 32-bit BI_RGB rows; `info` is a BITMAPINFOHEADER.
+int GetDIBits(HDC hdc, HGDIOBJ bitmap, UINT start, UINT lines, void* bits, void* info, UINT usage);
+HGDIOBJ CreateSolidBrush(COLORREF colour);
+BOOL PrintWindow(HWND hwnd, HDC hdc, UINT flags);
+
+}  // namespace simdesk::api
