@@ -44,7 +44,12 @@ bool in_range(unsigned msg, const MessageFilter& filter) {
 
 }  // namespace
 
-long long Desktop::current_thread() { return host().thread_id != nullptr ? host().thread_id() : 0; }
+// A thread's id does not change: asked of the host once per thread.
+long long Desktop::current_thread() {
+    thread_local long long id = 0;
+    if (id == 0 && host().thread_id != nullptr) id = host().thread_id();
+    return id;
+}
 
 void Desktop::adopt_thread(long long id) {
     if (id == script_thread_) return;
