@@ -200,6 +200,7 @@ int GetWindowTextLengthW(HWND hwnd) {
 }
 
 int GetClassNameW(HWND hwnd, char16_t* buffer, int size) {
+    if (hwnd == Desktop::kDesktopWindow) return copy_text(u"#32769", buffer, size);  // the desktop's class
     const Window* w = window(hwnd);
     return w == nullptr ? 0 : copy_text(w->class_name, buffer, size);
 }

@@ -1,13 +1,17 @@
 # win32gui of the simulated desktop: the core's calls, re-exported.
+import pywintypes as _pywintypes
 from simdesk import _pywin32  # (sets up ctypes.windll too)
 from simdesk._core import (  # noqa: F401
     BitBlt,
     BringWindowToTop,
     ClientToScreen,
+    CreateCompatibleBitmap,
+    CreateCompatibleDC,
     CreateSolidBrush,
     CreateWindow,
     CreateWindowEx,
     DefWindowProc,
+    DeleteDC,
     DeleteObject,
     DestroyWindow,
     EnableWindow,
@@ -37,18 +41,21 @@ from simdesk._core import (  # noqa: F401
     GetWindowRect,
     GetWindowText,
     GetWindowTextLength,
+    HIWORD,
     InvalidateRect,
     IsChild,
     IsIconic,
     IsWindow,
     IsWindowEnabled,
     IsWindowVisible,
+    LOWORD,
     MoveWindow,
     PostMessage,
     PumpWaitingMessages,
     RegisterClass,
     ReleaseDC,
     ScreenToClient,
+    SelectObject,
     SendMessage,
     SetActiveWindow,
     SetFocus,
@@ -87,5 +94,7 @@ def PyMakeBuffer(length, address=0):
         raise NotImplementedError("the simulated desktop makes new buffers only")
     return memoryview(bytearray(length))
 
+
+error = _pywintypes.error  # pywin32's alias: what its calls raise
 
 __getattr__ = _pywin32.not_modelled(__name__)

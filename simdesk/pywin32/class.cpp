@@ -47,10 +47,10 @@ py::Ref UnregisterClass(PyObject* const* a, Py_ssize_t n) {
 py::Ref GetClassName(PyObject* const* a, Py_ssize_t n) {
     Args args("GetClassName", a, n, 1, 1);
     const Hwnd hwnd = args.hwnd(0);
-    if (hwnd == Desktop::kDesktopWindow) return py::string("#32769");
-    const Window* w = desktop().find(hwnd);
-    if (w == nullptr) raise_invalid_handle("GetClassName");
-    return utf16_string(w->class_name);
+    Text name(256, u'\0');  // the longest class name, and its NUL
+    name.resize(static_cast<std::size_t>(
+        checked("GetClassName", [&] { return api::GetClassNameW(hwnd, name.data(), static_cast<int>(name.size())); })));
+    return utf16_string(name);
 }
 
 }  // namespace
