@@ -56,10 +56,9 @@ static_assert(sizeof(WINDOWPLACEMENT) == 44);
 // WNDENUMPROC with its LPARAM bound: TRUE to go on.
 using EnumProc = std::function<BOOL(HWND)>;
 
-// The calling thread's and the process's ids, as windows record their
-// creator: the face that loads the desktop says how to read them.
-using ThreadIdSource = long long (*)();
-void set_identity(ThreadIdSource thread_id, long long process_id);
+// The process's id, as windows record their creator: the face that loads
+// the desktop gives it; the calling thread's is the host's (lock.hpp).
+void set_identity(long long process_id);
 DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
 // The program's own module (no name) only.
@@ -82,6 +81,7 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id);
 HWND FindWindowExW(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR title);
 BOOL EnumWindows(const EnumProc& proc);
 BOOL EnumChildWindows(HWND parent, const EnumProc& proc);
+BOOL EnumThreadWindows(DWORD thread_id, const EnumProc& proc);
 // Text in UTF-16 units; GetWindowTextW and GetClassNameW copy at most
 // `size` - 1 of them and a NUL, and return the units copied.
 int GetWindowTextW(HWND hwnd, char16_t* buffer, int size);

@@ -17,5 +17,7 @@ inline constexpr unsigned ERROR_NOT_FOUND = 1168;
 inline constexpr unsigned ERROR_INVALID_WINDOW_HANDLE = 1400;
 inline constexpr unsigned ERROR_CLIPBOARD_NOT_OPEN = 1418;
 inline constexpr unsigned ERROR_CONTROL_ID_NOT_FOUND = 1421;
+inline constexpr unsigned ERROR_INVALID_THREAD_ID = 1444;
+inline constexpr unsigned ERROR_TIMEOUT = 1460;
 
 }  // namespace simdesk

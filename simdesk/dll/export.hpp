@@ -1,19 +1,20 @@
 // What the plain C functions for ctypes share (a file per DLL in this
-// folder): simdesk.install() makes ctypes' DLLs a
-// ctypes.PyDLL of this very library, so they run with the GIL held, the
-// desktop's one lock. Nothing may unwind into ctypes: each catches everything
-// and answers as the Windows call does on failure.
+// folder): simdesk.install() makes ctypes' DLLs a ctypes.PyDLL of this very
+// library, so they run with the GIL held, and each takes the desktop lock
+// (lock.hpp) for its length. Nothing may unwind into ctypes: each catches
+// everything and answers as the Windows call does on failure.
 #pragma once
 
 #include <cstdint>
 
+#include "lock.hpp"
 #include "runtime/py.hpp"
 
 #define SIMDESK_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace simdesk::exports {
 
-// The GIL is the desktop's lock. A call through ctypes.PyDLL holds it
+// The GIL comes first (lock.hpp). A call through ctypes.PyDLL holds it
 // already; one through a prototype of ctypes' own (CFUNCTYPE) has let it go.
 class Gil {
   public:
@@ -26,11 +27,13 @@ class Gil {
     PyGILState_STATE state_;
 };
 
-// Runs an export's body with the GIL; a failure answers 0 (null), as Windows does.
+// Runs an export's body with the GIL and the desktop lock; a failure answers
+// 0 (null), as Windows does.
 template <class Fn>
 auto guarded(Fn&& fn) noexcept -> decltype(fn()) {
     Gil gil;
     try {
+        const simdesk::Entered entered;
         return fn();
     } catch (...) {
         return {};

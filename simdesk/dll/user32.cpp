@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -167,6 +168,13 @@ SIMDESK_EXPORT int EnumChildWindows(void* parent, WndEnumProc callback, std::int
     });
 }
 
+SIMDESK_EXPORT int EnumThreadWindows(std::uint32_t thread, WndEnumProc callback, std::intptr_t lparam) {
+    return guarded([=] {
+        if (callback == nullptr) return 0;
+        return api::EnumThreadWindows(thread, [=](api::HWND h) { return callback(handle_pointer(h), lparam); });
+    });
+}
+
 SIMDESK_EXPORT int GetWindowTextW(void* hwnd, wchar_t* buffer, int size) {
     return guarded([=] {
         return host_text(buffer, size, [&](char16_t* units, int n) { return api::GetWindowTextW(hwnd_of(hwnd), units, n); });
@@ -315,6 +323,83 @@ SIMDESK_EXPORT std::intptr_t SendMessageW(void* hwnd, unsigned msg, std::uintptr
             }
             default: return d().send(h, {msg, static_cast<long long>(wparam), lparam});
         }
+    });
+}
+
+// --- the message loop ------------------------------------------------------------
+
+namespace {
+
+// MSG as the 64-bit headers lay it out: hwnd, message, wParam, lParam, time, pt.
+struct Msg {
+    void* hwnd;
+    std::uint32_t message;
+    std::uintptr_t wparam;
+    std::intptr_t lparam;
+    std::uint32_t time;
+    std::int32_t x, y;
+};
+static_assert(offsetof(Msg, wparam) == 16 && offsetof(Msg, time) == 32 && offsetof(Msg, x) == 36);
+
+void write_msg(void* out, const simdesk::Queued& q) {
+    const simdesk::Point at = d().to_process(d().cursor());
+    Msg msg{handle_pointer(q.hwnd), q.message.msg, static_cast<std::uintptr_t>(q.message.wparam),
+            static_cast<std::intptr_t>(q.message.lparam), 0, static_cast<std::int32_t>(at.x),
+            static_cast<std::int32_t>(at.y)};
+    std::memcpy(out, &msg, sizeof msg - 4);  // the trailing padding is not the caller's
+}
+
+simdesk::Queued read_msg(const void* in) {
+    Msg msg{};
+    std::memcpy(&msg, in, sizeof msg - 4);
+    return d().retrieved(handle_value(msg.hwnd),
+                         {msg.message, static_cast<long long>(msg.wparam), static_cast<long long>(msg.lparam)});
+}
+
+}  // namespace
+
+// GetMessageW: 1, 0 for WM_QUIT, -1 on a failure (a wait of the script's
+// thread that reached the wait limit: ERROR_TIMEOUT).
+SIMDESK_EXPORT int GetMessageW(void* out, void* hwnd, unsigned first, unsigned last) {
+    return guarded([=] {
+        if (out == nullptr) return -1;
+        const std::optional<simdesk::Queued> got = d().get_message({handle_value(hwnd), first, last}, true, true);
+        if (!got) return -1;
+        write_msg(out, *got);
+        return got->message.msg == simdesk::win32::WM_QUIT ? 0 : 1;
+    });
+}
+
+SIMDESK_EXPORT int PeekMessageW(void* out, void* hwnd, unsigned first, unsigned last, unsigned removal) {
+    return guarded([=] {
+        const std::optional<simdesk::Queued> got =
+            d().get_message({handle_value(hwnd), first, last}, (removal & 1) != 0, false);
+        if (!got || out == nullptr) return 0;
+        write_msg(out, *got);
+        return 1;
+    });
+}
+
+SIMDESK_EXPORT int TranslateMessage(const void* msg) {
+    return guarded([=] { return msg != nullptr && d().translate(read_msg(msg)) ? 1 : 0; });
+}
+
+SIMDESK_EXPORT std::intptr_t DispatchMessageW(const void* msg) {
+    return guarded([=]() -> std::intptr_t { return msg == nullptr ? 0 : d().dispatch_message(read_msg(msg)); });
+}
+
+SIMDESK_EXPORT void PostQuitMessage(int code) {
+    guarded([=] {
+        d().post_quit(code);
+        return 0;
+    });
+}
+
+SIMDESK_EXPORT int PostThreadMessageW(unsigned thread, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+    return guarded([=] {
+        if (d().post_thread(thread, {msg, static_cast<long long>(wparam), lparam})) return 1;
+        simdesk::set_last_error(simdesk::ERROR_INVALID_THREAD_ID);
+        return 0;
     });
 }
 

@@ -17,6 +17,8 @@ from simdesk._core import (  # noqa: F401
     MAKELONG,
     MapVirtualKey,
     PostMessage,
+    PostQuitMessage,
+    PostThreadMessage,
     RGB,
     SendMessage,
     SetCursorPos,

@@ -53,6 +53,8 @@ py::Ref flag(bool value) { return py::integer(value ? 1 : 0); }
         {1412, "Class still has open windows."},
         {1418, "Thread does not have a clipboard open."},
         {1421, "Control ID not found."},
+        {1444, "Invalid thread identifier."},
+        {1460, "This operation returned because the timeout period expired."},
     };
     // pywin32's text for a failure that set no error code.
     const char* text = "No error message is available";

@@ -252,6 +252,7 @@ template <Impl F>
 PyObject* boundary(PyObject*, PyObject* const* args, Py_ssize_t count) noexcept {
     PyObject* result = nullptr;
     try {
+        const Entered entered;
         result = F(args, count).release();
     } catch (const py::Error&) {
         // the Python error is already set
@@ -267,7 +268,7 @@ PyObject* boundary(PyObject*, PyObject* const* args, Py_ssize_t count) noexcept 
     } catch (...) {
         PyErr_SetString(PyExc_SystemError, "unexpected C++ exception in simdesk._core");
     }
-    release_graveyard();
+    release_graveyard();  // finalisers run without the desktop lock
     return result;
 }
 

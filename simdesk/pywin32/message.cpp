@@ -1,6 +1,7 @@
 // Messages: window procedures, sending, posting and pumping.
 #include "face.hpp"
 
+#include <chrono>
 #include <optional>
 
 namespace simdesk::face {
@@ -99,12 +100,15 @@ py::Ref DefWindowProc(PyObject* const* a, Py_ssize_t n) {
                       [](Hwnd hwnd, const Message& message) { return desktop().default_proc(hwnd, message); });
 }
 
-// Delivers what is queued, then WM_PAINT where painting is due, until
-// nothing is left; how many messages were delivered.
+// The scene's stand-in for the message loops of its applications: delivers
+// what is queued for the calling thread, translated as TranslateMessage
+// does, then WM_PAINT where painting is due, until nothing is left; how many
+// messages were delivered.
 long long pump_all() {
     long long delivered = 0;
     for (;;) {
         while (std::optional<Queued> next = desktop().take_queued()) {
+            desktop().translate(*next);
             if (desktop().dispatch(*next)) ++delivered;
         }
         const long long painted = desktop().paint_pending();
@@ -113,12 +117,128 @@ long long pump_all() {
     }
 }
 
-// The calling thread's message loop, as far as it has messages waiting: here
-// the desktop's one queue. 0: no WM_QUIT came.
+// MSG as pywin32 gives it: (hwnd, message, wParam, lParam, time, (x, y)).
+py::Ref msg_tuple(const Queued& q) {
+    const Point at = desktop().to_process(desktop().cursor());
+    const auto time = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch()).count() & 0xFFFFFFFF;
+    return py::tuple({py::integer(q.hwnd), py::integer(static_cast<long long>(q.message.msg)),
+                      py::integer(q.message.wparam), py::integer(q.message.lparam), py::integer(time),
+                      point_tuple(at)});
+}
+
+// ... and taken back: the message the thread retrieved, if it is that one.
+Queued msg_of(const char* function, py::Borrowed msg) {
+    if (!PyTuple_Check(msg) || PyTuple_GET_SIZE(msg.ptr()) < 4) {
+        PyErr_Format(PyExc_TypeError, "%s(): a MSG tuple (hwnd, message, wparam, lparam, time, point) is needed, got %R",
+                     function, msg.ptr());
+        throw py::Error{};
+    }
+    PyObject* const* items = &PyTuple_GET_ITEM(msg.ptr(), 0);
+    Args args(function, items, 4, 4, 4);
+    const Hwnd hwnd = args.hwnd(0);
+    const Message message{args.dword(1), args.param(2), args.param(3)};
+    return desktop().retrieved(hwnd, message);
+}
+
+MessageFilter filter_of(const Args& args) {
+    return {args.hwnd(0), args.dword(1), args.dword(2)};
+}
+
+// GetMessage(hwnd, min, max) -> (result, msg): 0 for WM_QUIT, -1 when the
+// script's thread waited out the wait limit.
+py::Ref GetMessage(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetMessage", a, n, 3, 3);
+    const MessageFilter filter = filter_of(args);
+    const std::optional<Queued> got = desktop().get_message(filter, true, true);
+    if (!got) return py::tuple({py::integer(-1), msg_tuple(Queued{})});
+    return py::tuple({py::integer(got->message.msg == win32::WM_QUIT ? 0 : 1), msg_tuple(*got)});
+}
+
+// PeekMessage(hwnd, min, max, removal) -> (found, msg).
+py::Ref PeekMessage(PyObject* const* a, Py_ssize_t n) {
+    Args args("PeekMessage", a, n, 4, 4);
+    const MessageFilter filter = filter_of(args);
+    const bool remove = (args.dword(3) & 1) != 0;  // PM_REMOVE
+    const std::optional<Queued> got = desktop().get_message(filter, remove, false);
+    if (!got) return py::tuple({py::integer(0), msg_tuple(Queued{})});
+    return py::tuple({py::integer(1), msg_tuple(*got)});
+}
+
+py::Ref TranslateMessage(PyObject* const* a, Py_ssize_t n) {
+    Args args("TranslateMessage", a, n, 1, 1);
+    return flag(desktop().translate(msg_of("TranslateMessage", args[0])));
+}
+
+// DispatchMessage(msg) -> the window procedure's result.
+py::Ref DispatchMessage(PyObject* const* a, Py_ssize_t n) {
+    Args args("DispatchMessage", a, n, 1, 1);
+    const Queued q = msg_of("DispatchMessage", args[0]);
+    return py::integer(desktop().dispatch_message(q));
+}
+
+py::Ref PostQuitMessage(PyObject* const* a, Py_ssize_t n) {
+    Args args("PostQuitMessage", a, n, 0, 1);
+    desktop().post_quit(args.given(0) ? args.int32(0) : 0);
+    return py::none();
+}
+
+py::Ref PostThreadMessage(PyObject* const* a, Py_ssize_t n) {
+    Args args("PostThreadMessage", a, n, 2, 4);
+    const long long thread = args.param(0);
+    const Message message{args.dword(1), args.param(2), args.param(3)};
+    if (!desktop().post_thread(thread, message)) raise_win_error(1444u, "PostThreadMessage");
+    return py::none();
+}
+
+// SendMessageTimeout(hwnd, msg, wparam, lparam, flags, timeout) -> (1, result).
+py::Ref SendMessageTimeout(PyObject* const* a, Py_ssize_t n) {
+    Args args("SendMessageTimeout", a, n, 6, 6);
+    const unsigned flags = args.dword(4);
+    const unsigned timeout = args.dword(5);
+    std::optional<long long> result;
+    handle_now(args, [&](Hwnd hwnd, const Message& message) {
+        result = win32_call("SendMessageTimeout", [&] { return desktop().send_timeout(hwnd, message, flags, timeout); });
+        return 0LL;
+    });
+    if (!result) raise_win_error(1460u, "SendMessageTimeout");
+    return py::tuple({py::integer(1), py::integer(*result)});
+}
+
+py::Ref SendNotifyMessage(PyObject* const* a, Py_ssize_t n) {
+    Args args("SendNotifyMessage", a, n, 2, 4);
+    const Hwnd hwnd = args.hwnd(0);
+    const Message message{args.dword(1), args.param(2), args.param(3)};
+    if (!desktop().send_notify(hwnd, message)) raise_invalid_handle("SendNotifyMessage");
+    return py::none();
+}
+
+// The calling thread's waiting messages, each translated and dispatched
+// (pywin32's loop); 1 when WM_QUIT came, which it leaves for the caller.
 py::Ref PumpWaitingMessages(PyObject* const* a, Py_ssize_t n) {
     Args args("PumpWaitingMessages", a, n, 0, 2);
-    pump_all();
+    const MessageFilter filter{0, args.given(0) ? args.dword(0) : 0u, args.given(1) ? args.dword(1) : 0xFFFFFFFFu};
+    while (std::optional<Queued> next = desktop().get_message(filter, true, false)) {
+        if (next->message.msg == win32::WM_QUIT) {
+            desktop().post_quit(next->message.wparam);
+            return py::integer(1);
+        }
+        desktop().translate(*next);
+        desktop().dispatch_message(*next);
+    }
     return py::integer(0);
+}
+
+// pywin32's PumpMessages: GetMessage, TranslateMessage, DispatchMessage until WM_QUIT.
+py::Ref PumpMessages(PyObject* const* a, Py_ssize_t n) {
+    Args args("PumpMessages", a, n, 0, 0);
+    for (;;) {
+        const std::optional<Queued> next = desktop().get_message({}, true, true);
+        if (!next) raise_win_error(1460u, "PumpMessages");
+        if (next->message.msg == win32::WM_QUIT) return py::none();
+        desktop().translate(*next);
+        desktop().dispatch_message(*next);
+    }
 }
 
 py::Ref MAKELONG(PyObject* const* a, Py_ssize_t n) {
@@ -169,6 +289,30 @@ py::Ref clear_messages(PyObject* const* a, Py_ssize_t n) {
     return py::none();
 }
 
+// The loop of a thread the scene started as a program (simdesk.start_app).
+py::Ref run_loop(PyObject* const* a, Py_ssize_t n) {
+    Args args("_run_loop", a, n, 0, 0);
+    desktop().run_loop();
+    return py::none();
+}
+
+// The ids of the threads running as programs, after waiting up to `seconds` for them to end.
+py::Ref running_threads(PyObject* const* a, Py_ssize_t n) {
+    Args args("running_threads", a, n, 0, 1);
+    const double seconds = args.given(0) ? py::Borrowed(args[0]).as_double() : 0.0;
+    py::Ref result = py::list();
+    for (long long id : desktop().wait_for_threads(seconds)) py::append(result, py::integer(id));
+    return result;
+}
+
+py::Ref set_wait_limit(PyObject* const* a, Py_ssize_t n) {
+    Args args("set_wait_limit", a, n, 1, 1);
+    const double seconds = py::Borrowed(args[0]).as_double();
+    if (!(seconds >= 0 && seconds <= 3600)) py::raise(PyExc_ValueError, "the wait limit is 0 to 3600 seconds");
+    desktop().set_wait_limit(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+    return py::none();
+}
+
 py::Ref pump(PyObject* const* a, Py_ssize_t n) {
     Args args("pump", a, n, 0, 0);
     return py::integer(pump_all());
@@ -202,7 +346,19 @@ PyMethodDef message_methods[] = {
     method<SendMessage>("SendMessage", "SendMessage(hwnd, msg, wparam=0, lparam=0) -> result"),
     method<PostMessage>("PostMessage", "PostMessage(hwnd, msg, wparam=0, lparam=0); delivered by simdesk.pump()"),
     method<DefWindowProc>("DefWindowProc", "DefWindowProc(hwnd, msg, wparam, lparam) -> result"),
-    method<PumpWaitingMessages>("PumpWaitingMessages", "PumpWaitingMessages() -> 0; delivers what is queued"),
+    method<PumpWaitingMessages>("PumpWaitingMessages",
+                                "PumpWaitingMessages(first=0, last=-1) -> 1 if WM_QUIT came, else 0; "
+                                "handles the calling thread's waiting messages"),
+    method<PumpMessages>("PumpMessages", "PumpMessages(); the calling thread's message loop, until WM_QUIT"),
+    method<GetMessage>("GetMessage", "GetMessage(hwnd, min, max) -> (result, msg)"),
+    method<PeekMessage>("PeekMessage", "PeekMessage(hwnd, min, max, removal) -> (found, msg)"),
+    method<TranslateMessage>("TranslateMessage", "TranslateMessage(msg) -> whether a character message was made"),
+    method<DispatchMessage>("DispatchMessage", "DispatchMessage(msg) -> the window procedure's result"),
+    method<PostQuitMessage>("PostQuitMessage", "PostQuitMessage(code=0)"),
+    method<PostThreadMessage>("PostThreadMessage", "PostThreadMessage(thread id, msg, wparam=0, lparam=0)"),
+    method<SendMessageTimeout>("SendMessageTimeout",
+                               "SendMessageTimeout(hwnd, msg, wparam, lparam, flags, timeout) -> (1, result)"),
+    method<SendNotifyMessage>("SendNotifyMessage", "SendNotifyMessage(hwnd, msg, wparam=0, lparam=0)"),
     method<MAKELONG>("MAKELONG", "MAKELONG(low, high) -> signed 32-bit int"),
     method<HIWORD>("HIWORD", "HIWORD(value) -> bits 16..31"),
     method<LOWORD>("LOWORD", "LOWORD(value) -> bits 0..15"),
@@ -210,6 +366,9 @@ PyMethodDef message_methods[] = {
     method<scene::messages>("messages", nullptr),
     method<scene::clear_messages>("clear_messages", nullptr),
     method<scene::pump>("pump", nullptr),
+    method<scene::run_loop>("_run_loop", nullptr),
+    method<scene::running_threads>("running_threads", nullptr),
+    method<scene::set_wait_limit>("set_wait_limit", nullptr),
     method<scene::queued>("queued", nullptr),
     method<scene::release_procs>("_release_procs", nullptr),
     {nullptr, nullptr, 0, nullptr},

@@ -227,6 +227,16 @@ py::Ref EnumWindows(PyObject* const* a, Py_ssize_t n) {
     return py::none();
 }
 
+// EnumThreadWindows: the thread's top-level windows, in Z-order. Stopped, or
+// with no window to give, it answers FALSE with no error set: None.
+py::Ref EnumThreadWindows(PyObject* const* a, Py_ssize_t n) {
+    Args args("EnumThreadWindows", a, n, 3, 3);
+    const auto thread = static_cast<api::DWORD>(args.param(0));
+    const api::EnumProc proc = enum_proc(args[1], args[2]);
+    unless_error("EnumThreadWindows", [&] { return api::EnumThreadWindows(thread, proc); });
+    return py::none();
+}
+
 // EnumChildWindows: every descendant, each followed by its own; for None
 // (or the desktop window) the top-level windows. Stopping is no failure.
 py::Ref EnumChildWindows(PyObject* const* a, Py_ssize_t n) {
@@ -407,6 +417,7 @@ PyMethodDef windows_methods[] = {
     method<SetWindowText>("SetWindowText", "SetWindowText(hwnd, text); sends WM_SETTEXT"),
     method<GetWindowLong>("GetWindowLong", "GetWindowLong(hwnd, index) -> value"),
     method<SetWindowLong>("SetWindowLong", "SetWindowLong(hwnd, index, value) -> previous value"),
+    method<EnumThreadWindows>("EnumThreadWindows", "EnumThreadWindows(thread id, callback, extra); callback(hwnd, extra) for each of its top-level windows"),
     method<EnumWindows>("EnumWindows", "EnumWindows(callback, extra); callback(hwnd, extra) for each top-level window"),
     method<EnumChildWindows>("EnumChildWindows",
                              "EnumChildWindows(hwnd, callback, extra); callback(hwnd, extra) for each descendant"),
