@@ -35,9 +35,10 @@ EXPORTS: dict[str, frozenset[str]] = {
         "IsWindow", "IsWindowEnabled", "IsWindowVisible", "IsZoomed", "keybd_event", "MapVirtualKeyExW",
         "MapVirtualKeyW", "mouse_event", "MoveWindow", "OpenClipboard", "PeekMessageW", "PostMessageW",
         "PostQuitMessage", "PostThreadMessageW", "PrintWindow", "ReleaseDC", "ScreenToClient", "SendInput",
-        "SendMessageW", "SetActiveWindow", "SetClipboardData", "SetCursorPos", "SetFocus", "SetForegroundWindow",
-        "SetProcessDPIAware", "SetProcessDpiAwarenessContext", "SetWindowLongW", "SetWindowPos", "SetWindowTextW",
-        "ShowWindow", "TranslateMessage", "UpdateWindow", "VkKeyScanExW", "VkKeyScanW", "WindowFromPoint",
+        "SendMessageTimeoutW", "SendMessageW", "SendNotifyMessageW", "SetActiveWindow", "SetClipboardData",
+        "SetCursorPos", "SetFocus", "SetForegroundWindow", "SetProcessDPIAware", "SetProcessDpiAwarenessContext",
+        "SetWindowLongW", "SetWindowPos", "SetWindowTextW", "ShowWindow", "TranslateMessage", "UpdateWindow",
+        "VkKeyScanExW", "VkKeyScanW", "WindowFromPoint",
     }),
     "kernel32": frozenset({
         "GetCurrentProcessId", "GetCurrentThreadId", "GetLastError", "GetModuleHandleW", "GlobalAlloc", "GlobalFree",
