@@ -8,7 +8,8 @@
 // 0x10000 where Windows takes one). Defined by subsystem: api_windows.cpp
 // (windows, their tree, places, states and text; activation and focus),
 // api_input.cpp (input, the keyboard layout, metrics and DPI, the process),
-// api_gdi.cpp (device contexts, bitmaps, capture).
+// api_message.cpp (sending, posting, the message loop), api_gdi.cpp (device
+// contexts, bitmaps, capture), api_clipboard.cpp (the clipboard, global memory).
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,9 @@ using SHORT = std::int16_t;
 using COLORREF = DWORD;
 using LPCWSTR = const char16_t*;
 using HRESULT = std::int32_t;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
 
 struct POINT {
     LONG x = 0;
@@ -53,13 +57,23 @@ struct WINDOWPLACEMENT {
 };
 static_assert(sizeof(WINDOWPLACEMENT) == 44);
 
+// As the 64-bit headers lay it out: 48 bytes, the last 4 padding.
+struct MSG {
+    HWND hwnd = 0;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    DWORD time = 0;
+    POINT pt;
+};
+static_assert(sizeof(MSG) == 48 && offsetof(MSG, time) == 32 && offsetof(MSG, pt) == 36);
+
 // WNDENUMPROC with its LPARAM bound: TRUE to go on.
 using EnumProc = std::function<BOOL(HWND)>;
 
-// The calling thread's and the process's ids, as windows record their
-// creator: the face that loads the desktop says how to read them.
-using ThreadIdSource = long long (*)();
-void set_identity(ThreadIdSource thread_id, long long process_id);
+// The process's id, as windows record their creator: the face that loads
+// the desktop gives it; the calling thread's is the host's (lock.hpp).
+void set_identity(long long process_id);
 DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
 // The program's own module (no name) only.
@@ -104,6 +118,20 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
 BOOL UpdateWindow(HWND hwnd);
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL DestroyWindow(HWND hwnd);
+
+// --- messages (api_message.cpp) --------------------------------------------------
+
+LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags, UINT timeout,
+                            LRESULT* result);
+BOOL SendNotifyMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+BOOL GetMessageW(MSG* msg, HWND hwnd, UINT first, UINT last);
+BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT first, UINT last, UINT removal);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageW(const MSG* msg);
+void PostQuitMessage(int code);
+BOOL PostThreadMessageW(DWORD thread, UINT msg, WPARAM wparam, LPARAM lparam);
 
 // --- activation and focus (api_windows.cpp) ------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include "api.hpp"
 #include "errors.hpp"
+#include "lock.hpp"
 #include "toolkit.hpp"
 #include "win32.hpp"
 
@@ -17,7 +18,6 @@ namespace {
 
 Desktop& d() { return desktop(); }
 
-ThreadIdSource thread_id_source = nullptr;
 long long process = 0;
 
 // The window a call names; null, with ERROR_INVALID_WINDOW_HANDLE, for none.
@@ -77,12 +77,9 @@ HWND own(HWND hwnd) {
 
 }  // namespace
 
-void set_identity(ThreadIdSource thread_id, long long process_id) {
-    thread_id_source = thread_id;
-    process = process_id;
-}
+void set_identity(long long process_id) { process = process_id; }
 
-DWORD GetCurrentThreadId() { return thread_id_source == nullptr ? 0 : static_cast<DWORD>(thread_id_source()); }
+DWORD GetCurrentThreadId() { return host().thread_id == nullptr ? 0 : static_cast<DWORD>(host().thread_id()); }
 
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(process); }
 
@@ -165,33 +162,39 @@ HWND FindWindowExW(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR title) {
     return found;
 }
 
-// Top-level windows from the top of the Z-order, hidden ones too, as they
-// were when it began, until the callback answers FALSE: then FALSE, with the
-// last error as the callback left it.
 namespace {
 
-// The callback is the program's code: it runs without the desktop lock, on
-// a copy of the list, skipping windows gone meanwhile.
-BOOL enumerate(std::vector<Hwnd> windows, const EnumProc& proc) {
+// Calls `proc` for each window of `windows` still there, until it answers
+// FALSE; whether it went through all of them. The program's callback runs
+// without the desktop lock; the list is a copy, as other threads may change
+// the desktop meanwhile.
+bool enumerate(const std::vector<Hwnd> windows, const EnumProc& proc) {
     for (Hwnd h : windows) {
-        if (d().find(h) == nullptr) continue;
+        if (d().find(h) == nullptr) continue;  // gone meanwhile
         const DesktopLock::Released unlocked(desktop_lock());
-        if (!proc(h)) return 0;
+        if (!proc(h)) return false;
     }
-    return 1;
+    return true;
 }
 
 }  // namespace
 
-BOOL EnumWindows(const EnumProc& proc) { return enumerate(d().z_order(), proc); }
+// Top-level windows from the top of the Z-order, hidden ones too, as they
+// were when it began, until the callback answers FALSE: then FALSE, with the
+// last error as the callback left it.
+BOOL EnumWindows(const EnumProc& proc) { return enumerate(d().z_order(), proc) ? 1 : 0; }
 
-// The thread's top-level windows, in Z-order.
+// "If the callback function returns FALSE on any enumerated window, or if
+// there are no windows found in the thread specified by dwThreadId, the
+// return value is FALSE."
 BOOL EnumThreadWindows(DWORD thread_id, const EnumProc& proc) {
     std::vector<Hwnd> windows;
     for (Hwnd h : d().z_order()) {
-        if (const Window* w = d().find(h); w != nullptr && w->thread_id == thread_id) windows.push_back(h);
+        if (const Window* w = d().find(h); w != nullptr && w->thread_id == static_cast<long long>(thread_id)) {
+            windows.push_back(h);
+        }
     }
-    return enumerate(windows, proc);
+    return !windows.empty() && enumerate(windows, proc) ? 1 : 0;
 }
 
 // Every descendant, each followed by its own; for no parent (or the desktop
@@ -199,7 +202,7 @@ BOOL EnumThreadWindows(DWORD thread_id, const EnumProc& proc) {
 BOOL EnumChildWindows(HWND parent, const EnumProc& proc) {
     const bool top = parent == 0 || parent == Desktop::kDesktopWindow;
     if (!top && window(parent) == nullptr) return 0;
-    return enumerate(top ? d().z_order() : d().descendants(parent), proc);
+    return enumerate(top ? d().z_order() : d().descendants(parent), proc) ? 1 : 0;
 }
 
 // Another application's window: its title, read without a message.

@@ -168,6 +168,13 @@ SIMDESK_EXPORT int EnumChildWindows(void* parent, WndEnumProc callback, std::int
     });
 }
 
+SIMDESK_EXPORT int EnumThreadWindows(std::uint32_t thread, WndEnumProc callback, std::intptr_t lparam) {
+    return guarded([=] {
+        if (callback == nullptr) return 0;
+        return api::EnumThreadWindows(thread, [=](api::HWND h) { return callback(handle_pointer(h), lparam); });
+    });
+}
+
 SIMDESK_EXPORT int GetWindowTextW(void* hwnd, wchar_t* buffer, int size) {
     return guarded([=] {
         return host_text(buffer, size, [&](char16_t* units, int n) { return api::GetWindowTextW(hwnd_of(hwnd), units, n); });
@@ -284,39 +291,76 @@ SIMDESK_EXPORT void* SetFocus(void* hwnd) {
 
 // --- messages ----------------------------------------------------------------------
 
-SIMDESK_EXPORT int PostMessageW(int hwnd, unsigned msg, int wparam, int lparam) {
-    return guarded([=] { return d().post(hwnd, {msg, wparam, lparam}) ? 1 : 0; });
+// WPARAM and LPARAM are pointer-sized; without argtypes ctypes passes an int
+// as C int, which reaches them sign-extended, as on 64-bit Windows.
+SIMDESK_EXPORT int PostMessageW(int hwnd, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+    return guarded([=] { return api::PostMessageW(hwnd, msg, wparam, lparam); });
 }
 
 // The text messages carry the host's wide strings: the window gets them as
 // UTF-16, as a window on Windows does, and what it writes comes back widened.
 SIMDESK_EXPORT std::intptr_t SendMessageW(void* hwnd, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
     return guarded([=]() -> std::intptr_t {
-        const simdesk::Window* w = d().find(hwnd_of(hwnd));
-        if (w == nullptr) {
-            simdesk::set_last_error(simdesk::ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
-        const simdesk::Hwnd h = w->hwnd;
+        const api::HWND h = hwnd_of(hwnd);
         switch (msg) {
             case simdesk::win32::WM_SETTEXT: {
+                if (lparam == 0) break;
                 Text text = from_host(reinterpret_cast<const wchar_t*>(lparam));
                 text.push_back(0);
                 const simdesk::Lent lent(d().memory(), std::move(text), false);
-                return d().send(h, {msg, static_cast<long long>(wparam), lparam == 0 ? 0 : static_cast<long long>(lent.address())});
+                return api::SendMessageW(h, msg, wparam, static_cast<api::LPARAM>(lent.address()));
             }
             case simdesk::win32::WM_GETTEXT: {
-                if (lparam == 0 || wparam == 0) return d().send(h, {msg, static_cast<long long>(wparam), lparam});
+                if (lparam == 0 || wparam == 0) break;
                 const std::uintptr_t size = std::min(wparam, kLargestTextBuffer);
                 const simdesk::Lent lent(d().memory(), std::u16string(size, u'\0'), true);
-                const long long copied = d().send(h, {msg, static_cast<long long>(size), static_cast<long long>(lent.address())});
+                const api::LRESULT copied = api::SendMessageW(h, msg, size, static_cast<api::LPARAM>(lent.address()));
                 const std::u16string& units = lent.units();
                 to_host(units.substr(0, std::min(units.find(u'\0'), size - 1)), reinterpret_cast<wchar_t*>(lparam));
                 return copied;
             }
-            default: return d().send(h, {msg, static_cast<long long>(wparam), lparam});
+            default: break;
         }
+        return api::SendMessageW(h, msg, wparam, lparam);
     });
+}
+
+SIMDESK_EXPORT std::intptr_t SendMessageTimeoutW(void* hwnd, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam,
+                                                 unsigned flags, unsigned timeout, std::intptr_t* result) {
+    return guarded([=] { return api::SendMessageTimeoutW(hwnd_of(hwnd), msg, wparam, lparam, flags, timeout, result); });
+}
+
+SIMDESK_EXPORT int SendNotifyMessageW(void* hwnd, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+    return guarded([=] { return api::SendNotifyMessageW(hwnd_of(hwnd), msg, wparam, lparam); });
+}
+
+// --- the message loop ------------------------------------------------------------
+
+SIMDESK_EXPORT int GetMessageW(api::MSG* msg, void* hwnd, unsigned first, unsigned last) {
+    return guarded([=] { return api::GetMessageW(msg, hwnd_of(hwnd), first, last); });
+}
+
+SIMDESK_EXPORT int PeekMessageW(api::MSG* msg, void* hwnd, unsigned first, unsigned last, unsigned removal) {
+    return guarded([=] { return api::PeekMessageW(msg, hwnd_of(hwnd), first, last, removal); });
+}
+
+SIMDESK_EXPORT int TranslateMessage(const api::MSG* msg) {
+    return guarded([=] { return api::TranslateMessage(msg); });
+}
+
+SIMDESK_EXPORT std::intptr_t DispatchMessageW(const api::MSG* msg) {
+    return guarded([=] { return api::DispatchMessageW(msg); });
+}
+
+SIMDESK_EXPORT void PostQuitMessage(int code) {
+    guarded([=] {
+        api::PostQuitMessage(code);
+        return 0;
+    });
+}
+
+SIMDESK_EXPORT int PostThreadMessageW(unsigned thread, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+    return guarded([=] { return api::PostThreadMessageW(thread, msg, wparam, lparam); });
 }
 
 // --- input ---------------------------------------------------------------------------
@@ -446,81 +490,4 @@ SIMDESK_EXPORT int ReleaseDC(void* hwnd, void* hdc) {
 
 SIMDESK_EXPORT int PrintWindow(void* hwnd, void* hdc, unsigned flags) {
     return guarded([=] { return api::PrintWindow(hwnd_of(hwnd), handle_value(hdc), flags); });
-}
-
-// --- the message loop ------------------------------------------------------------
-
-namespace {
-
-// MSG as the 64-bit headers lay it out: hwnd, message, wParam, lParam, time, pt.
-struct Msg {
-    void* hwnd;
-    std::uint32_t message;
-    std::uintptr_t wparam;
-    std::intptr_t lparam;
-    std::uint32_t time;
-    std::int32_t x, y;
-};
-static_assert(offsetof(Msg, wparam) == 16 && offsetof(Msg, time) == 32 && offsetof(Msg, x) == 36);
-
-void write_msg(void* out, const simdesk::Queued& q) {
-    const simdesk::Point at = d().to_process(d().cursor());
-    Msg msg{handle_pointer(q.hwnd), q.message.msg, static_cast<std::uintptr_t>(q.message.wparam),
-            static_cast<std::intptr_t>(q.message.lparam), 0, static_cast<std::int32_t>(at.x),
-            static_cast<std::int32_t>(at.y)};
-    std::memcpy(out, &msg, sizeof msg - 4);  // the trailing padding is not the caller's
-}
-
-simdesk::Queued read_msg(const void* in) {
-    Msg msg{};
-    std::memcpy(&msg, in, sizeof msg - 4);
-    return d().retrieved(handle_value(msg.hwnd),
-                         {msg.message, static_cast<long long>(msg.wparam), static_cast<long long>(msg.lparam)});
-}
-
-}  // namespace
-
-// GetMessageW: 1, 0 for WM_QUIT, -1 on a failure (a wait of the script's
-// thread that reached the wait limit: ERROR_TIMEOUT).
-SIMDESK_EXPORT int GetMessageW(void* out, void* hwnd, unsigned first, unsigned last) {
-    return guarded([=] {
-        if (out == nullptr) return -1;
-        const std::optional<simdesk::Queued> got = d().get_message({handle_value(hwnd), first, last}, true, true);
-        if (!got) return -1;
-        write_msg(out, *got);
-        return got->message.msg == simdesk::win32::WM_QUIT ? 0 : 1;
-    });
-}
-
-SIMDESK_EXPORT int PeekMessageW(void* out, void* hwnd, unsigned first, unsigned last, unsigned removal) {
-    return guarded([=] {
-        const std::optional<simdesk::Queued> got =
-            d().get_message({handle_value(hwnd), first, last}, (removal & 1) != 0, false);
-        if (!got || out == nullptr) return 0;
-        write_msg(out, *got);
-        return 1;
-    });
-}
-
-SIMDESK_EXPORT int TranslateMessage(const void* msg) {
-    return guarded([=] { return msg != nullptr && d().translate(read_msg(msg)) ? 1 : 0; });
-}
-
-SIMDESK_EXPORT std::intptr_t DispatchMessageW(const void* msg) {
-    return guarded([=]() -> std::intptr_t { return msg == nullptr ? 0 : d().dispatch_message(read_msg(msg)); });
-}
-
-SIMDESK_EXPORT void PostQuitMessage(int code) {
-    guarded([=] {
-        d().post_quit(code);
-        return 0;
-    });
-}
-
-SIMDESK_EXPORT int PostThreadMessageW(unsigned thread, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
-    return guarded([=] {
-        if (d().post_thread(thread, {msg, static_cast<long long>(wparam), lparam})) return 1;
-        simdesk::set_last_error(simdesk::ERROR_INVALID_THREAD_ID);
-        return 0;
-    });
 }

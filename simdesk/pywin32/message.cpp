@@ -73,8 +73,10 @@ py::Ref handle_now(const Args& args, Handle&& handle) {
 }
 
 py::Ref SendMessage(PyObject* const* a, Py_ssize_t n) {
-    return handle_now(Args("SendMessage", a, n, 2, 4),
-                      [](Hwnd hwnd, const Message& message) { return desktop().send(hwnd, message); });
+    return handle_now(Args("SendMessage", a, n, 2, 4), [](Hwnd hwnd, const Message& message) {
+        return static_cast<long long>(api::SendMessageW(hwnd, message.msg, static_cast<api::WPARAM>(message.wparam),
+                                                        static_cast<api::LPARAM>(message.lparam)));
+    });
 }
 
 py::Ref PostMessage(PyObject* const* a, Py_ssize_t n) {
@@ -91,7 +93,9 @@ py::Ref PostMessage(PyObject* const* a, Py_ssize_t n) {
             raise_win_error(1159, "PostMessage", "The message can be used only with synchronous operations.");
         params[i - 2] = param.value();
     }
-    if (!desktop().post(hwnd, {msg, params[0], params[1]})) raise_invalid_handle("PostMessage");
+    checked("PostMessage", [&] {
+        return api::PostMessageW(hwnd, msg, static_cast<api::WPARAM>(params[0]), static_cast<api::LPARAM>(params[1]));
+    });
     return py::none();
 }
 
@@ -117,18 +121,15 @@ long long pump_all() {
     }
 }
 
-// MSG as pywin32 gives it: (hwnd, message, wParam, lParam, time, (x, y)).
-py::Ref msg_tuple(const Queued& q) {
-    const Point at = desktop().to_process(desktop().cursor());
-    const auto time = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch()).count() & 0xFFFFFFFF;
-    return py::tuple({py::integer(q.hwnd), py::integer(static_cast<long long>(q.message.msg)),
-                      py::integer(q.message.wparam), py::integer(q.message.lparam), py::integer(time),
-                      point_tuple(at)});
+// A MSG as pywin32 gives it: (hwnd, message, wparam, lparam, time, (x, y)).
+py::Ref msg_tuple(const api::MSG& m) {
+    return py::tuple({py::integer(m.hwnd), py::integer(static_cast<long long>(m.message)),
+                      py::integer(static_cast<long long>(m.wParam)), py::integer(static_cast<long long>(m.lParam)),
+                      py::integer(static_cast<long long>(m.time)), point_tuple({m.pt.x, m.pt.y})});
 }
 
-// ... and taken back: the message the thread retrieved, if it is that one.
-Queued msg_of(const char* function, py::Borrowed msg) {
+// ... and taken back.
+api::MSG msg_of(const char* function, py::Borrowed msg) {
     if (!PyTuple_Check(msg) || PyTuple_GET_SIZE(msg.ptr()) < 4) {
         PyErr_Format(PyExc_TypeError, "%s(): a MSG tuple (hwnd, message, wparam, lparam, time, point) is needed, got %R",
                      function, msg.ptr());
@@ -136,58 +137,61 @@ Queued msg_of(const char* function, py::Borrowed msg) {
     }
     PyObject* const* items = &PyTuple_GET_ITEM(msg.ptr(), 0);
     Args args(function, items, 4, 4, 4);
-    const Hwnd hwnd = args.hwnd(0);
-    const Message message{args.dword(1), args.param(2), args.param(3)};
-    return desktop().retrieved(hwnd, message);
-}
-
-MessageFilter filter_of(const Args& args) {
-    return {args.hwnd(0), args.dword(1), args.dword(2)};
+    api::MSG m;
+    m.hwnd = args.hwnd(0);
+    m.message = args.dword(1);
+    m.wParam = static_cast<api::WPARAM>(args.param(2));
+    m.lParam = static_cast<api::LPARAM>(args.param(3));
+    return m;
 }
 
 // GetMessage(hwnd, min, max) -> (result, msg): 0 for WM_QUIT, -1 when the
 // script's thread waited out the wait limit.
 py::Ref GetMessage(PyObject* const* a, Py_ssize_t n) {
     Args args("GetMessage", a, n, 3, 3);
-    const MessageFilter filter = filter_of(args);
-    const std::optional<Queued> got = desktop().get_message(filter, true, true);
-    if (!got) return py::tuple({py::integer(-1), msg_tuple(Queued{})});
-    return py::tuple({py::integer(got->message.msg == win32::WM_QUIT ? 0 : 1), msg_tuple(*got)});
+    const Hwnd hwnd = args.hwnd(0);
+    const unsigned first = args.dword(1), last = args.dword(2);
+    api::MSG m;
+    const api::BOOL result = api::GetMessageW(&m, hwnd, first, last);
+    return py::tuple({py::integer(result), msg_tuple(m)});
 }
 
 // PeekMessage(hwnd, min, max, removal) -> (found, msg).
 py::Ref PeekMessage(PyObject* const* a, Py_ssize_t n) {
     Args args("PeekMessage", a, n, 4, 4);
-    const MessageFilter filter = filter_of(args);
-    const bool remove = (args.dword(3) & 1) != 0;  // PM_REMOVE
-    const std::optional<Queued> got = desktop().get_message(filter, remove, false);
-    if (!got) return py::tuple({py::integer(0), msg_tuple(Queued{})});
-    return py::tuple({py::integer(1), msg_tuple(*got)});
+    const Hwnd hwnd = args.hwnd(0);
+    const unsigned first = args.dword(1), last = args.dword(2), removal = args.dword(3);
+    api::MSG m;
+    const api::BOOL found = api::PeekMessageW(&m, hwnd, first, last, removal);
+    return py::tuple({py::integer(found), msg_tuple(m)});
 }
 
 py::Ref TranslateMessage(PyObject* const* a, Py_ssize_t n) {
     Args args("TranslateMessage", a, n, 1, 1);
-    return flag(desktop().translate(msg_of("TranslateMessage", args[0])));
+    const api::MSG m = msg_of("TranslateMessage", args[0]);
+    return py::integer(api::TranslateMessage(&m));
 }
 
 // DispatchMessage(msg) -> the window procedure's result.
 py::Ref DispatchMessage(PyObject* const* a, Py_ssize_t n) {
     Args args("DispatchMessage", a, n, 1, 1);
-    const Queued q = msg_of("DispatchMessage", args[0]);
-    return py::integer(desktop().dispatch_message(q));
+    const api::MSG m = msg_of("DispatchMessage", args[0]);
+    return py::integer(api::DispatchMessageW(&m));
 }
 
 py::Ref PostQuitMessage(PyObject* const* a, Py_ssize_t n) {
     Args args("PostQuitMessage", a, n, 0, 1);
-    desktop().post_quit(args.given(0) ? args.int32(0) : 0);
+    api::PostQuitMessage(args.given(0) ? static_cast<int>(args.int32(0)) : 0);
     return py::none();
 }
 
 py::Ref PostThreadMessage(PyObject* const* a, Py_ssize_t n) {
     Args args("PostThreadMessage", a, n, 2, 4);
-    const long long thread = args.param(0);
-    const Message message{args.dword(1), args.param(2), args.param(3)};
-    if (!desktop().post_thread(thread, message)) raise_win_error(1444u, "PostThreadMessage");
+    const auto thread = static_cast<api::DWORD>(args.param(0));
+    const unsigned msg = args.dword(1);
+    const auto wparam = static_cast<api::WPARAM>(args.param(2));
+    const auto lparam = static_cast<api::LPARAM>(args.param(3));
+    checked("PostThreadMessage", [&] { return api::PostThreadMessageW(thread, msg, wparam, lparam); });
     return py::none();
 }
 
@@ -196,20 +200,23 @@ py::Ref SendMessageTimeout(PyObject* const* a, Py_ssize_t n) {
     Args args("SendMessageTimeout", a, n, 6, 6);
     const unsigned flags = args.dword(4);
     const unsigned timeout = args.dword(5);
-    std::optional<long long> result;
+    api::LRESULT result = 0;
     handle_now(args, [&](Hwnd hwnd, const Message& message) {
-        result = win32_call("SendMessageTimeout", [&] { return desktop().send_timeout(hwnd, message, flags, timeout); });
-        return 0LL;
+        return static_cast<long long>(checked("SendMessageTimeout", [&] {
+            return api::SendMessageTimeoutW(hwnd, message.msg, static_cast<api::WPARAM>(message.wparam),
+                                            static_cast<api::LPARAM>(message.lparam), flags, timeout, &result);
+        }));
     });
-    if (!result) raise_win_error(1460u, "SendMessageTimeout");
-    return py::tuple({py::integer(1), py::integer(*result)});
+    return py::tuple({py::integer(1), py::integer(static_cast<long long>(result))});
 }
 
 py::Ref SendNotifyMessage(PyObject* const* a, Py_ssize_t n) {
     Args args("SendNotifyMessage", a, n, 2, 4);
     const Hwnd hwnd = args.hwnd(0);
-    const Message message{args.dword(1), args.param(2), args.param(3)};
-    if (!desktop().send_notify(hwnd, message)) raise_invalid_handle("SendNotifyMessage");
+    const unsigned msg = args.dword(1);
+    const auto wparam = static_cast<api::WPARAM>(args.param(2));
+    const auto lparam = static_cast<api::LPARAM>(args.param(3));
+    checked("SendNotifyMessage", [&] { return api::SendNotifyMessageW(hwnd, msg, wparam, lparam); });
     return py::none();
 }
 

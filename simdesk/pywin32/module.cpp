@@ -66,7 +66,7 @@ void lend_host() {
 int exec(PyObject* module) noexcept {
     try {
         lend_host();
-        api::set_identity(&current_thread, current_process());
+        api::set_identity(current_process());
         if (add_builtins(module) < 0) return -1;
         install_fonts();
         return release_procs_at_exit(module);

@@ -227,8 +227,8 @@ py::Ref EnumWindows(PyObject* const* a, Py_ssize_t n) {
     return py::none();
 }
 
-// EnumThreadWindows: the thread's top-level windows, in Z-order; a callback
-// that stops it, as EnumWindows's.
+// EnumThreadWindows: the thread's top-level windows, in Z-order. Stopped, or
+// with no window to give, it answers FALSE with no error set: None.
 py::Ref EnumThreadWindows(PyObject* const* a, Py_ssize_t n) {
     Args args("EnumThreadWindows", a, n, 3, 3);
     const auto thread = static_cast<api::DWORD>(args.param(0));

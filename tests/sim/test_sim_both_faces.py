@@ -19,6 +19,7 @@ import win32process
 SM_CYCAPTION, HORZRES, BITSPIXEL, LOGPIXELSX = 4, 8, 12, 88  # as the SDK headers define them
 FAIL = "failed"  # what a failed call gave: pywin32 raised, or the C function answered its failure value
 GONE = 0xDEAD0  # a handle no window has
+THREAD = "the calling thread"  # its id, read when the call runs
 
 
 def fn(dll: str, name: str, restype: Any, *argtypes: Any) -> Callable[..., Any]:
@@ -135,6 +136,8 @@ def c_enum(name: str, *parent: int, stop_after: int = 0) -> Any:
     proc = WNDENUMPROC(callback)
     if name == "EnumWindows":
         result = u(name, BOOL, WNDENUMPROC, LPARAM)(proc, 0)
+    elif name == "EnumThreadWindows":
+        result = u(name, BOOL, DWORD, WNDENUMPROC, LPARAM)(*parent, proc, 0)
     else:
         result = u(name, BOOL, H, WNDENUMPROC, LPARAM)(*parent, proc, 0)
     # pywin32 raises only when the call failed with an error; stopping sets none.
@@ -218,6 +221,67 @@ def py(name: str) -> Callable[..., Any]:
         if name in vars(module):
             return vars(module)[name]
     return getattr(simdesk._core, name)
+
+
+def c_send_text(hwnd: int, msg: int, wparam: int, text: str) -> Any:
+    return u("SendMessageW", LPARAM, H, UINT, W.WPARAM, W.LPCWSTR)(hwnd, msg, wparam, text)
+
+
+def py_get_text(hwnd: int, size: int) -> Any:
+    buffer = bytearray(2 * size)
+    copied = py("SendMessage")(hwnd, c.WM_GETTEXT, size, buffer)
+    return copied, bytes(buffer).decode("utf-16-le").split("\0", 1)[0]
+
+
+def c_get_text(hwnd: int, size: int) -> Any:
+    buffer = ctypes.create_unicode_buffer(size)
+    copied = u("SendMessageW", LPARAM, H, UINT, W.WPARAM, W.LPWSTR)(hwnd, c.WM_GETTEXT, size, buffer)
+    return copied, buffer.value
+
+
+def c_send_timeout(hwnd: int, msg: int, wparam: int, lparam: int, flags: int, timeout: int) -> Any:
+    result = LPARAM()
+    call = u("SendMessageTimeoutW", LPARAM, H, UINT, W.WPARAM, LPARAM, UINT, UINT, ctypes.POINTER(LPARAM))
+    return checked(call(hwnd, msg, wparam, lparam, flags, timeout, ctypes.byref(result)), (1, result.value))
+
+
+def message(found: int, msg: tuple) -> tuple:
+    """What a message loop call retrieved; the time is the clock's."""
+    hwnd, number, wparam, lparam, _time, pt = msg
+    return (found, (hwnd, number, wparam, lparam, pt))
+
+
+def c_message(found: int, m: "W.MSG") -> tuple:
+    return message(found, (handle(m.hWnd), m.message, m.wParam, m.lParam, m.time, (m.pt.x, m.pt.y)))
+
+
+def py_loop(before: Callable[[], Any], retrieve: str, then: str = "") -> Any:
+    """Something queued through pywin32, retrieved by GetMessage or PeekMessage, then translated or dispatched."""
+    before()
+    if retrieve == "GetMessage":
+        got = message(*py("GetMessage")(0, 0, 0))
+    else:
+        got = message(*py("PeekMessage")(0, 0, 0, c.PM_REMOVE))
+    msg = (got[1][0], got[1][1], got[1][2], got[1][3], 0, got[1][4])
+    done = py(then)(msg) if then else None
+    return got, done
+
+
+def c_loop(before: Callable[[], Any], retrieve: str, then: str = "") -> Any:
+    before()
+    m = W.MSG()
+    if retrieve == "GetMessage":
+        got = c_message(u("GetMessageW", BOOL, ctypes.POINTER(W.MSG), H, UINT, UINT)(ctypes.byref(m), 0, 0, 0), m)
+    else:
+        peek = u("PeekMessageW", BOOL, ctypes.POINTER(W.MSG), H, UINT, UINT, UINT)
+        got = c_message(peek(ctypes.byref(m), 0, 0, 0, c.PM_REMOVE), m)
+    if then == "TranslateMessage":
+        done = u("TranslateMessage", BOOL, ctypes.POINTER(W.MSG))(ctypes.byref(m))
+    elif then == "DispatchMessage":
+        done = u("DispatchMessageW", LPARAM, ctypes.POINTER(W.MSG))(ctypes.byref(m))
+    else:
+        done = None
+    return got, done
 
 
 # --- the table ---------------------------------------------------------------------------------
@@ -368,6 +432,44 @@ def calls() -> list[Call]:
     add("CountClipboardFormats", py("CountClipboardFormats"), u("CountClipboardFormats", INT))
     add("EnumClipboardFormats", py("EnumClipboardFormats"),
         lambda f: unless_error(u("EnumClipboardFormats", UINT, UINT)(f)), (0,))
+    # --- messages and the message loop
+    post = u("PostMessageW", BOOL, H, UINT, W.WPARAM, LPARAM)
+    add("SendMessage", py("SendMessage"), u("SendMessageW", LPARAM, H, UINT, W.WPARAM, LPARAM),
+        ("main", c.WM_GETTEXTLENGTH, 0, 0), ("edit", c.WM_GETTEXTLENGTH, 0, 0), ("main", c.WM_USER, 1, 2),
+        (GONE, c.WM_USER, 0, 0))
+    add("SendMessage", py("SendMessage"), c_send_text, ("button", c.WM_SETTEXT, 0, "Cancel \U0001F600"),
+        ("edit", c.WM_SETTEXT, 0, ""))
+    add("SendMessage", py_get_text, c_get_text, ("edit", 32), ("main", 3), (GONE, 8))
+    add("PostMessage", py("PostMessage"), lambda *a: checked(post(*a)),
+        ("main", c.WM_USER, 1, 2), ("button", c.WM_KEYDOWN, 0x41, 0x1E0001), (GONE, c.WM_USER, 0, 0))
+    add("SendMessageTimeout", py("SendMessageTimeout"), c_send_timeout,
+        ("main", c.WM_GETTEXTLENGTH, 0, 0, c.SMTO_NORMAL, 100), ("edit", c.WM_USER, 0, 0, c.SMTO_ABORTIFHUNG, 100),
+        (GONE, c.WM_USER, 0, 0, c.SMTO_NORMAL, 100))
+    add("SendNotifyMessage", py("SendNotifyMessage"),
+        lambda *a: checked(u("SendNotifyMessageW", BOOL, H, UINT, W.WPARAM, LPARAM)(*a)),
+        ("main", c.WM_USER, 3, 4), (GONE, c.WM_USER, 0, 0))
+    thread = THREAD
+    for retrieve in ("PeekMessage", "GetMessage"):
+        add(retrieve, lambda h, m, w, l, r=retrieve: py_loop(lambda: py("PostMessage")(h, m, w, l), r),
+            lambda h, m, w, l, r=retrieve: c_loop(lambda: post(h, m, w, l), r), ("main", c.WM_USER, 5, 6))
+    add("PeekMessage", lambda: py("PeekMessage")(0, 0, 0, c.PM_NOREMOVE)[0],
+        lambda: u("PeekMessageW", BOOL, ctypes.POINTER(W.MSG), H, UINT, UINT, UINT)(ctypes.byref(W.MSG()), 0, 0, 0, 0))
+    add("TranslateMessage", lambda h, m, w, l: py_loop(lambda: py("PostMessage")(h, m, w, l), "PeekMessage", "TranslateMessage"),
+        lambda h, m, w, l: c_loop(lambda: post(h, m, w, l), "PeekMessage", "TranslateMessage"),
+        ("edit", c.WM_KEYDOWN, 0x41, 0x1E0001), ("edit", c.WM_KEYUP, 0x41, 0xC01E0001), ("main", c.WM_USER, 0, 0))
+    add("DispatchMessage", lambda h, m, w, l: py_loop(lambda: py("PostMessage")(h, m, w, l), "PeekMessage", "DispatchMessage"),
+        lambda h, m, w, l: c_loop(lambda: post(h, m, w, l), "PeekMessage", "DispatchMessage"),
+        ("main", c.WM_USER, 7, 8), ("edit", c.WM_CHAR, ord("x"), 1))
+    add("PostQuitMessage", lambda code: py_loop(lambda: py("PostQuitMessage")(code), "GetMessage"),
+        lambda code: c_loop(lambda: u("PostQuitMessage", None, INT)(code), "GetMessage"), (3,))
+    post_thread = u("PostThreadMessageW", BOOL, DWORD, UINT, W.WPARAM, LPARAM)
+    add("PostThreadMessage", lambda t, m, w, l: py_loop(lambda: py("PostThreadMessage")(t, m, w, l), "PeekMessage"),
+        lambda t, m, w, l: c_loop(lambda: checked(post_thread(t, m, w, l)), "PeekMessage"), (thread, c.WM_USER, 1, 2))
+    add("PostThreadMessage", py("PostThreadMessage"), lambda *a: checked(post_thread(*a)), (99999, c.WM_USER, 1, 2))
+    add("EnumThreadWindows", lambda *a: py_enum(py("EnumThreadWindows"), *a),
+        lambda *a: c_enum("EnumThreadWindows", *a), (thread,), (99999,))
+    add("EnumThreadWindows (stopped)", lambda *a: py_enum(py("EnumThreadWindows"), *a, stop_after=1),
+        lambda *a: c_enum("EnumThreadWindows", *a, stop_after=1), (thread,))
     return table
 
 
@@ -424,7 +526,8 @@ def state(scene: dict[str, int]) -> dict[str, Any]:
 def run(call: Call, face: str) -> tuple[Any, int, dict[str, Any]]:
     """The call through one face on a fresh scene: (answer, last error, the desktop after)."""
     scene = build_scene()
-    args = tuple(scene.get(a, a) if isinstance(a, str) else a for a in call.args)
+    names = {**scene, THREAD: win32api.GetCurrentThreadId()}
+    args = tuple(names.get(a, a) if isinstance(a, str) else a for a in call.args)
     kernel32_SetLastError(0)
     try:
         answer = (call.pywin32 if face == "pywin32" else call.ctypes)(*args)
@@ -458,8 +561,4 @@ def test_the_table_covers_every_call_both_faces_carry():
             if base in pywin32_names:
                 shared.add(base)
     covered = {word for call in CALLS for word in call.name.replace(",", " ").replace("(", " ").replace(")", " ").split()}
-    # SendMessage, PostMessage and the message loop have tests of their own
-    # (test_sim_threads.py runs the loop through both faces).
-    message_loop = {"SendMessage", "PostMessage", "GetMessage", "PeekMessage", "TranslateMessage", "DispatchMessage",
-                    "PostQuitMessage", "PostThreadMessage"}
-    assert shared - covered - message_loop == set()
+    assert shared - covered == set()
