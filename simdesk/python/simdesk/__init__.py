@@ -180,9 +180,14 @@ def clear_messages(hwnd: int) -> None:
 
 
 def pump() -> int:
-    """Delivers every queued message in order, including those queued
-    meanwhile, then WM_PAINT to the windows whose painting is due, as a
-    message loop does; returns how many were delivered. An exception from a
+    """The message loop of the applications the scene stands for: delivers
+    every message queued for the calling thread's windows and the scene's
+    (and windows whose thread runs no more) in order, including those queued
+    meanwhile, each translated as TranslateMessage does (a key-down's
+    WM_CHAR comes next), then WM_PAINT to the windows whose painting is due;
+    returns how many were delivered. What another thread sent to this
+    thread's windows is handled first. A program thread's windows get
+    theirs from that thread's own loop. An exception from a
     window procedure stops the pump and propagates; the messages after it
     stay queued."""
     return _core.pump()
