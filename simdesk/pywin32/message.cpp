@@ -221,15 +221,12 @@ py::Ref SendNotifyMessage(PyObject* const* a, Py_ssize_t n) {
 }
 
 // The calling thread's waiting messages, each translated and dispatched
-// (pywin32's loop); 1 when WM_QUIT came, which it leaves for the caller.
+// (pywin32's loop); 1 when it took WM_QUIT.
 py::Ref PumpWaitingMessages(PyObject* const* a, Py_ssize_t n) {
     Args args("PumpWaitingMessages", a, n, 0, 2);
     const MessageFilter filter{0, args.given(0) ? args.dword(0) : 0u, args.given(1) ? args.dword(1) : 0xFFFFFFFFu};
     while (std::optional<Queued> next = desktop().get_message(filter, true, false)) {
-        if (next->message.msg == win32::WM_QUIT) {
-            desktop().post_quit(next->message.wparam);
-            return py::integer(1);
-        }
+        if (next->message.msg == win32::WM_QUIT) return py::integer(1);  // taken, as pywin32's loop takes it
         desktop().translate(*next);
         desktop().dispatch_message(*next);
     }

@@ -276,6 +276,10 @@ def test_peek_message_filters_and_leaves_or_removes_and_translate_makes_characte
     assert {msg_of(win32gui.PeekMessage(0, 0, 0, c.PM_REMOVE)) for _ in range(2)} == {
         (a, c.WM_PAINT, 0, 0), (b, c.WM_PAINT, 0, 0)}
     assert win32gui.PeekMessage(0, 0, 0, c.PM_REMOVE)[0] == 0
+    win32gui.PostMessage(a, c.WM_USER + 2)
+    win32gui.PostQuitMessage(0)
+    assert [win32gui.PumpWaitingMessages(), win32gui.PumpWaitingMessages()] == [1, 0]
+    assert simdesk.messages(a)[-1] == (c.WM_USER + 2, 0, 0)
 
 
 def test_the_ctypes_message_loop_is_the_same_loop():
