@@ -68,6 +68,10 @@ struct MSG {
 };
 static_assert(sizeof(MSG) == 48 && offsetof(MSG, time) == 32 && offsetof(MSG, pt) == 36);
 
+// A pointer the caller passed cannot be written: Windows' calls probe what
+// they are given and fail with ERROR_NOACCESS, FALSE.
+BOOL no_access();
+
 // WNDENUMPROC with its LPARAM bound: TRUE to go on.
 using EnumProc = std::function<BOOL(HWND)>;
 
