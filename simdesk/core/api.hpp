@@ -8,7 +8,8 @@
 // 0x10000 where Windows takes one). Defined by subsystem: api_windows.cpp
 // (windows, their tree, places, states and text; activation and focus),
 // api_input.cpp (input, the keyboard layout, metrics and DPI, the process),
-// api_message.cpp (sending, posting, the message loop), api_gdi.cpp (device
+// api_class.cpp (classes, CreateWindowEx, DefWindowProc), api_message.cpp
+// (sending, posting, the message loop), api_gdi.cpp (device
 // contexts, bitmaps, capture), api_clipboard.cpp (the clipboard, global memory).
 #pragma once
 
@@ -34,6 +35,8 @@ using HRESULT = std::int32_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
+using ATOM = std::uint16_t;
+using WNDPROC = LRESULT (*)(void* hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
 struct POINT {
     LONG x = 0;
@@ -68,6 +71,25 @@ struct MSG {
 };
 static_assert(sizeof(MSG) == 48 && offsetof(MSG, time) == 32 && offsetof(MSG, pt) == 36);
 
+// As the 64-bit headers lay it out (72 bytes).
+struct WNDCLASSW {
+    UINT style = 0;
+    WNDPROC lpfnWndProc = nullptr;
+    int cbClsExtra = 0;
+    int cbWndExtra = 0;
+    std::uintptr_t hInstance = 0;
+    std::uintptr_t hIcon = 0;
+    std::uintptr_t hCursor = 0;
+    GdiHandle hbrBackground = 0;  // a brush, or COLOR_x + 1
+    LPCWSTR lpszMenuName = nullptr;
+    LPCWSTR lpszClassName = nullptr;
+};
+static_assert(sizeof(WNDCLASSW) == 72 && offsetof(WNDCLASSW, lpszClassName) == 64);
+
+// A pointer the caller passed cannot be written: Windows' calls probe what
+// they are given and fail with ERROR_NOACCESS, FALSE.
+BOOL no_access();
+
 // WNDENUMPROC with its LPARAM bound: TRUE to go on.
 using EnumProc = std::function<BOOL(HWND)>;
 
@@ -78,6 +100,17 @@ DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
 // The program's own module (no name) only.
 std::uintptr_t GetModuleHandleW(LPCWSTR name);
+
+// --- classes and creation (api_class.cpp) ---------------------------------------
+
+ATOM RegisterClassW(const WNDCLASSW* wc);
+// RegisterClassW with the procedure a face made of lpfnWndProc.
+ATOM register_class(const WNDCLASSW& wc, Procedure procedure);
+BOOL UnregisterClassW(LPCWSTR class_name, std::uintptr_t instance);
+HWND CreateWindowExW(DWORD exstyle, LPCWSTR class_name, LPCWSTR title, DWORD style, int x, int y, int width,
+                     int height, HWND parent, std::uintptr_t menu, std::uintptr_t instance, void* param);
+LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+HGDIOBJ GetStockObject(int index);
 
 // --- windows (api_windows.cpp) -------------------------------------------------
 

@@ -76,7 +76,7 @@ constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005);
 }  // namespace
 
 BOOL GetCursorPos(POINT* point) {
-    if (point == nullptr) throw AccessViolation(0, true);
+    if (point == nullptr) return no_access();
     const Point p = d().to_process(d().cursor());
     *point = {static_cast<LONG>(p.x), static_cast<LONG>(p.y)};
     return 1;

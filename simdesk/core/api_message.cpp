@@ -77,7 +77,7 @@ BOOL SendNotifyMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 // 1, 0 for WM_QUIT, -1 on a failure (a wait of the script's thread that
 // reached the wait limit: ERROR_TIMEOUT).
 BOOL GetMessageW(MSG* msg, HWND hwnd, UINT first, UINT last) {
-    if (msg == nullptr) throw AccessViolation(0, true);
+    if (msg == nullptr) return no_access() - 1;
     const std::optional<Queued> got = d().get_message({hwnd, first, last}, true, true);
     if (!got) {
         set_last_error(ERROR_TIMEOUT);
@@ -90,7 +90,7 @@ BOOL GetMessageW(MSG* msg, HWND hwnd, UINT first, UINT last) {
 BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT first, UINT last, UINT removal) {
     const std::optional<Queued> got = d().get_message({hwnd, first, last}, (removal & 1) != 0, false);  // PM_REMOVE
     if (!got) return 0;
-    if (msg == nullptr) throw AccessViolation(0, true);
+    if (msg == nullptr) return no_access();
     write_msg(msg, *got);
     return 1;
 }

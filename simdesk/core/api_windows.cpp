@@ -77,6 +77,11 @@ HWND own(HWND hwnd) {
 
 }  // namespace
 
+BOOL no_access() {
+    set_last_error(ERROR_NOACCESS);
+    return 0;
+}
+
 void set_identity(long long process_id) { process = process_id; }
 
 DWORD GetCurrentThreadId() { return host().thread_id == nullptr ? 0 : static_cast<DWORD>(host().thread_id()); }
@@ -252,7 +257,7 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
     const std::optional<Rect> r = screen_rect(hwnd, false);
     if (!r) return 0;
-    if (rect == nullptr) throw AccessViolation(0, true);
+    if (rect == nullptr) return no_access();
     *rect = rect_of(*r);
     return 1;
 }
@@ -260,7 +265,7 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
     const std::optional<Rect> r = screen_rect(hwnd, true);
     if (!r) return 0;
-    if (rect == nullptr) throw AccessViolation(0, true);
+    if (rect == nullptr) return no_access();
     *rect = rect_of({0, 0, r->width(), r->height()});
     return 1;
 }
@@ -268,7 +273,7 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
 BOOL ClientToScreen(HWND hwnd, POINT* point) {
     const std::optional<Rect> client = screen_rect(hwnd, true);
     if (!client) return 0;
-    if (point == nullptr) throw AccessViolation(0, true);
+    if (point == nullptr) return no_access();
     point->x = static_cast<LONG>(point->x + client->left);
     point->y = static_cast<LONG>(point->y + client->top);
     return 1;
@@ -277,7 +282,7 @@ BOOL ClientToScreen(HWND hwnd, POINT* point) {
 BOOL ScreenToClient(HWND hwnd, POINT* point) {
     const std::optional<Rect> client = screen_rect(hwnd, true);
     if (!client) return 0;
-    if (point == nullptr) throw AccessViolation(0, true);
+    if (point == nullptr) return no_access();
     point->x = static_cast<LONG>(point->x - client->left);
     point->y = static_cast<LONG>(point->y - client->top);
     return 1;
@@ -289,7 +294,7 @@ BOOL ScreenToClient(HWND hwnd, POINT* point) {
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
     const Window* w = window(hwnd);
     if (w == nullptr) return 0;
-    if (placement == nullptr) throw AccessViolation(0, true);
+    if (placement == nullptr) return no_access();
     placement->length = sizeof(WINDOWPLACEMENT);
     placement->flags = 0;
     placement->showCmd = w->show == Show::minimized   ? win32::SW_SHOWMINIMIZED

@@ -13,6 +13,7 @@ inline constexpr unsigned ERROR_ACCESS_DENIED = 5;
 inline constexpr unsigned ERROR_INVALID_HANDLE = 6;
 inline constexpr unsigned ERROR_INVALID_PARAMETER = 87;
 inline constexpr unsigned ERROR_MOD_NOT_FOUND = 126;
+inline constexpr unsigned ERROR_NOACCESS = 998;
 inline constexpr unsigned ERROR_NOT_FOUND = 1168;
 inline constexpr unsigned ERROR_INVALID_WINDOW_HANDLE = 1400;
 inline constexpr unsigned ERROR_CLIPBOARD_NOT_OPEN = 1418;

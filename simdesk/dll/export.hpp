@@ -27,15 +27,24 @@ class Gil {
     PyGILState_STATE state_;
 };
 
+// What an export does with an exception its body let out (C++ may not
+// unwind into ctypes): the caller gets it as a Python error, as ctypes on
+// Windows raises an exception a call met, when it checks for one on return
+// (a call through ctypes.PyDLL, made with the GIL held); else it is reported
+// on stderr, after the function's name, and cleared.
+void exception_escaped(bool raising, const char* function) noexcept;
+
 // Runs an export's body with the GIL and the desktop lock; a failure answers
 // 0 (null), as Windows does.
 template <class Fn>
-auto guarded(Fn&& fn) noexcept -> decltype(fn()) {
+auto guarded(Fn&& fn, const char* function = "a call through ctypes") noexcept -> decltype(fn()) {
+    const bool raising = PyGILState_Check() != 0;
     Gil gil;
     try {
         const simdesk::Entered entered;
         return fn();
     } catch (...) {
+        exception_escaped(raising, function);
         return {};
     }
 }

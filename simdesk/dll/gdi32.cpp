@@ -18,6 +18,10 @@ using simdesk::exports::handle_value;
 
 }  // namespace
 
+SIMDESK_EXPORT void* GetStockObject(int index) {
+    return guarded([index] { return handle_pointer(api::GetStockObject(index)); });
+}
+
 SIMDESK_EXPORT void* CreateSolidBrush(std::uint32_t colour) {
     return guarded([colour] { return handle_pointer(api::CreateSolidBrush(colour)); });
 }

@@ -2,7 +2,9 @@
 // memory and the process, each the core's (api.hpp).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
+#include "../boundary.hpp"
 #include "api.hpp"
 #include "errors.hpp"
 #include "export.hpp"
@@ -17,6 +19,18 @@ Handle handle_of(const void* p) { return reinterpret_cast<Handle>(p); }
 void* as_pointer(Handle h) { return reinterpret_cast<void*>(h); }
 
 }  // namespace
+
+void simdesk::exports::exception_escaped(bool raising, const char* function) noexcept {
+    set_python_error();
+    if (raising) return;
+    PyObject* raised = PyErr_GetRaisedException();
+    PyObject* text = PyObject_Str(raised);
+    const char* utf8 = text == nullptr ? nullptr : PyUnicode_AsUTF8(text);
+    std::fprintf(stderr, "simdesk: %s: %s\n", function, utf8 == nullptr ? Py_TYPE(raised)->tp_name : utf8);
+    Py_XDECREF(text);
+    Py_DECREF(raised);
+    PyErr_Clear();
+}
 
 // kernel32's own pair. Plain thread-local data: no GIL needed.
 SIMDESK_EXPORT unsigned GetLastError() noexcept { return simdesk::last_error(); }

@@ -2,7 +2,6 @@
 // differ from Windows'.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -24,38 +23,30 @@ std::uintptr_t handle_of(const void* p) { return reinterpret_cast<std::uintptr_t
 // destination and the count are in UTF-16 code units: characters beyond the
 // Basic Multilingual Plane become surrogate pairs, a pair the count cuts keeps
 // its first half, and the rest of the count is NUL. A destination outside
-// every global block and lent buffer is an access violation: raised as ctypes
-// raises one on Windows when the caller holds the GIL (ctypes.PyDLL checks
-// for an error on return), else reported on stderr, with nothing written.
+// every global block and lent buffer is an access violation, with nothing
+// written (see exception_escaped).
 SIMDESK_EXPORT void* simdesk_wcsncpy(void* dest, const wchar_t* src, std::size_t count) {
-    const bool raising = PyGILState_Check() != 0;
-    return guarded([=]() -> void* {
-        const auto address = handle_of(dest);
-        const bool writable = count <= SIZE_MAX / 2 && d().memory().accessible(address, count * 2, true);
-        if (!writable || (src == nullptr && count > 0)) {
-            char what[96];
-            std::snprintf(what, sizeof what, "exception: access violation %s 0x%016llX", writable ? "reading" : "writing",
-                          static_cast<unsigned long long>(writable ? 0 : address));
-            if (raising) {
-                PyErr_SetString(PyExc_OSError, what);
-            } else {
-                std::fprintf(stderr, "simdesk: wcsncpy: %s\n", what);
+    return guarded(
+        [=]() -> void* {
+            const auto address = handle_of(dest);
+            if (count > SIZE_MAX / 2 || !d().memory().accessible(address, count * 2, true)) {
+                throw simdesk::AccessViolation(address, true);
             }
-            return nullptr;
-        }
-        auto* out = static_cast<std::byte*>(dest);
-        std::size_t written = 0;
-        auto put = [&](char16_t unit) {
-            std::memcpy(out + 2 * written, &unit, 2);
-            ++written;
-        };
-        for (const wchar_t* p = src; written < count && *p != 0; ++p) {
-            // A 16-bit host's units pass as they are; a 32-bit host's are code points.
-            for (char16_t unit : simdesk::to_utf16(std::u32string(1, static_cast<char32_t>(*p)))) {
-                if (written < count) put(unit);
+            if (src == nullptr && count > 0) throw simdesk::AccessViolation(0, false);
+            auto* out = static_cast<std::byte*>(dest);
+            std::size_t written = 0;
+            auto put = [&](char16_t unit) {
+                std::memcpy(out + 2 * written, &unit, 2);
+                ++written;
+            };
+            for (const wchar_t* p = src; written < count && *p != 0; ++p) {
+                // A 16-bit host's units pass as they are; a 32-bit host's are code points.
+                for (char16_t unit : simdesk::to_utf16(std::u32string(1, static_cast<char32_t>(*p)))) {
+                    if (written < count) put(unit);
+                }
             }
-        }
-        while (written < count) put(0);
-        return dest;
-    });
+            while (written < count) put(0);
+            return dest;
+        },
+        "wcsncpy");
 }

@@ -88,6 +88,42 @@ constexpr std::uintptr_t kLargestTextBuffer = 1 << 24;  // units; a larger WM_GE
 
 }  // namespace
 
+// --- classes and creation ---------------------------------------------------------------
+
+// WNDCLASSW with the host's wide strings.
+SIMDESK_EXPORT unsigned short RegisterClassW(const api::WNDCLASSW* wc) {
+    return guarded([=]() -> unsigned short {
+        if (wc == nullptr) return api::RegisterClassW(nullptr);
+        api::WNDCLASSW copy = *wc;
+        const WideArg name(reinterpret_cast<const wchar_t*>(wc->lpszClassName));
+        copy.lpszClassName = name.get();
+        copy.lpszMenuName = nullptr;  // menus are not modelled
+        return api::RegisterClassW(&copy);
+    });
+}
+
+SIMDESK_EXPORT int UnregisterClassW(const wchar_t* class_name, void* instance) {
+    return guarded([=] {
+        const WideArg name(class_name);
+        return api::UnregisterClassW(name.get(), reinterpret_cast<std::uintptr_t>(instance));
+    });
+}
+
+SIMDESK_EXPORT void* CreateWindowExW(std::uint32_t exstyle, const wchar_t* class_name, const wchar_t* title,
+                                     std::uint32_t style, int x, int y, int width, int height, void* parent, void* menu,
+                                     void* instance, void* param) {
+    return guarded([=] {
+        const WideArg name(class_name), text(title);
+        return handle_pointer(api::CreateWindowExW(exstyle, name.get(), text.get(), style, x, y, width, height,
+                                                   hwnd_of(parent), reinterpret_cast<std::uintptr_t>(menu),
+                                                   reinterpret_cast<std::uintptr_t>(instance), param));
+    });
+}
+
+SIMDESK_EXPORT std::intptr_t DefWindowProcW(void* hwnd, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+    return guarded([=] { return api::DefWindowProcW(hwnd_of(hwnd), msg, wparam, lparam); });
+}
+
 // --- windows -------------------------------------------------------------------------
 
 SIMDESK_EXPORT int IsWindow(int hwnd) {

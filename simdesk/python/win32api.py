@@ -1,33 +1,8 @@
 # win32api of the simulated desktop: the core's calls, re-exported.
 import pywintypes as _pywintypes
-from simdesk import _pywin32  # (sets up ctypes.windll too)
-from simdesk._core import (  # noqa: F401
-    GetAsyncKeyState,
-    GetCurrentProcessId,
-    GetCurrentThreadId,
-    GetCursorPos,
-    GetFocus,
-    GetKeyState,
-    GetModuleHandle,
-    GetSysColor,
-    GetSystemMetrics,
-    GetWindowLong,
-    HIWORD,
-    LOWORD,
-    MAKELONG,
-    MapVirtualKey,
-    PostMessage,
-    PostQuitMessage,
-    PostThreadMessage,
-    RGB,
-    SendMessage,
-    SetCursorPos,
-    SetWindowLong,
-    VkKeyScan,
-    VkKeyScanEx,
-    keybd_event,
-    mouse_event,
-)
+from simdesk import _faces, _pywin32  # (_pywin32 sets up ctypes.windll too)
+
+globals().update(_faces.functions(__name__))
 
 
 error = _pywintypes.error  # pywin32's alias: what its calls raise

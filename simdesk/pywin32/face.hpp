@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "../boundary.hpp"
 #include "api.hpp"
 #include "desktop.hpp"
 #include "errors.hpp"
@@ -254,19 +255,8 @@ PyObject* boundary(PyObject*, PyObject* const* args, Py_ssize_t count) noexcept 
     try {
         const Entered entered;
         result = F(args, count).release();
-    } catch (const py::Error&) {
-        // the Python error is already set
-    } catch (const AccessViolation& e) {
-        PyErr_Format(PyExc_OSError, "access violation %s 0x%016llX", e.write ? "writing" : "reading",
-                     static_cast<unsigned long long>(e.address));
-    } catch (const std::invalid_argument& e) {
-        PyErr_SetString(PyExc_ValueError, e.what());
-    } catch (const std::bad_alloc&) {
-        PyErr_NoMemory();
-    } catch (const std::exception& e) {
-        PyErr_SetString(PyExc_RuntimeError, e.what());
     } catch (...) {
-        PyErr_SetString(PyExc_SystemError, "unexpected C++ exception in simdesk._core");
+        set_python_error();
     }
     release_graveyard();  // finalisers run without the desktop lock
     return result;

@@ -115,7 +115,7 @@ py::Ref CreateSolidBrush(PyObject* const* a, Py_ssize_t n) {
 
 py::Ref GetStockObject(PyObject* const* a, Py_ssize_t n) {
     Args args("GetStockObject", a, n, 1, 1);
-    const GdiHandle handle = Gdi::stock_object(static_cast<int>(args.int32(0)));
+    const GdiHandle handle = api::GetStockObject(static_cast<int>(args.int32(0)));
     if (handle == 0) py::raise(PyExc_NotImplementedError, "the simulated desktop has the stock brushes only");
     return py::integer(handle);
 }

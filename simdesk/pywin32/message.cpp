@@ -101,7 +101,11 @@ py::Ref PostMessage(PyObject* const* a, Py_ssize_t n) {
 
 py::Ref DefWindowProc(PyObject* const* a, Py_ssize_t n) {
     return handle_now(Args("DefWindowProc", a, n, 4, 4),
-                      [](Hwnd hwnd, const Message& message) { return desktop().default_proc(hwnd, message); });
+                      [](Hwnd hwnd, const Message& message) {
+                          return static_cast<long long>(api::DefWindowProcW(hwnd, message.msg,
+                                                                            static_cast<api::WPARAM>(message.wparam),
+                                                                            static_cast<api::LPARAM>(message.lparam)));
+                      });
 }
 
 // The scene's stand-in for the message loops of its applications: delivers

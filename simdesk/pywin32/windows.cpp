@@ -25,9 +25,15 @@ py::Ref create(const char* function, PyObject* const* a, Py_ssize_t n, bool exte
     p.parent = args.hwnd(at + 7);
     p.menu = args.hwnd(at + 8);
     p.instance = args.hwnd(at + 9);
-    p.thread_id = current_thread();
-    p.process_id = current_process();
-    return py::integer(win32_call(function, [&] { return desktop().create_window(p); }));
+    const api::LPCWSTR class_name = p.atom != 0 ? reinterpret_cast<api::LPCWSTR>(static_cast<std::uintptr_t>(p.atom))
+                                                : p.class_name.c_str();
+    const api::LPCWSTR title = args.given(at + 1) ? p.title.c_str() : nullptr;
+    return py::integer(checked(function, [&] {
+        return api::CreateWindowExW(static_cast<api::DWORD>(p.exstyle), class_name, title, static_cast<api::DWORD>(p.style),
+                                    static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.width),
+                                    static_cast<int>(p.height), p.parent, static_cast<std::uintptr_t>(p.menu),
+                                    static_cast<std::uintptr_t>(p.instance), nullptr);
+    }));
 }
 
 py::Ref CreateWindow(PyObject* const* a, Py_ssize_t n) { return create("CreateWindow", a, n, false); }

@@ -284,6 +284,59 @@ def c_loop(before: Callable[[], Any], retrieve: str, then: str = "") -> Any:
     return got, done
 
 
+WNDPROC = ctypes.WINFUNCTYPE(LPARAM, H, UINT, W.WPARAM, LPARAM)
+
+
+class WNDCLASSW(ctypes.Structure):
+    _fields_ = [("style", UINT), ("lpfnWndProc", WNDPROC), ("cbClsExtra", INT), ("cbWndExtra", INT),
+                ("hInstance", W.HINSTANCE), ("hIcon", W.HICON), ("hCursor", W.HANDLE), ("hbrBackground", W.HBRUSH),
+                ("lpszMenuName", W.LPCWSTR), ("lpszClassName", W.LPCWSTR)]
+
+
+def py_program(name: str, create: str, style: int) -> Any:
+    """A class registered with a procedure that records what it gets, a window of it, and the class gone again."""
+    seen = []
+
+    def proc(hwnd, msg, wparam, lparam):
+        seen.append(msg)
+        return py("DefWindowProc")(hwnd, msg, wparam, lparam)
+
+    wc = win32gui.WNDCLASS()
+    wc.lpszClassName, wc.lpfnWndProc = name, proc
+    outcome = []
+    for step in (lambda: py("RegisterClass")(wc) != 0,
+                 lambda: py("CreateWindowEx")(0, create, "Made", style, 10, 20, 300, 200, 0, 0, 0, None) != 0,
+                 lambda: py("UnregisterClass")(name, 0)):
+        try:
+            outcome.append(step())
+        except pywintypes.error as e:
+            outcome.append((FAIL, e.winerror))
+    return outcome, seen
+
+
+def c_program(name: str, create: str, style: int) -> Any:
+    seen = []
+    default = u("DefWindowProcW", LPARAM, H, UINT, W.WPARAM, LPARAM)
+
+    def proc(hwnd, msg, wparam, lparam):
+        seen.append(msg)
+        return default(hwnd, msg, wparam, lparam)
+
+    callback = WNDPROC(proc)
+    wc = WNDCLASSW(lpfnWndProc=callback, lpszClassName=name)
+    register = u("RegisterClassW", W.ATOM, ctypes.POINTER(WNDCLASSW))
+    create_ex = u("CreateWindowExW", H, DWORD, W.LPCWSTR, W.LPCWSTR, DWORD, INT, INT, INT, INT, H, W.HMENU,
+                  W.HINSTANCE, W.LPVOID)
+    unregister = u("UnregisterClassW", BOOL, W.LPCWSTR, W.HINSTANCE)
+    outcome = []
+    for step in (lambda: register(ctypes.byref(wc)), lambda: handle(create_ex(0, create, "Made", style, 10, 20, 300, 200, 0, 0, 0, None)),
+                 lambda: unregister(name, 0)):
+        result = step()
+        outcome.append(bool(result) if result else (FAIL, kernel32_GetLastError()))
+    outcome[2] = None if outcome[2] is True else outcome[2]  # pywin32's UnregisterClass returns None
+    return outcome, seen
+
+
 # --- the table ---------------------------------------------------------------------------------
 
 class Call(NamedTuple):
@@ -432,6 +485,15 @@ def calls() -> list[Call]:
     add("CountClipboardFormats", py("CountClipboardFormats"), u("CountClipboardFormats", INT))
     add("EnumClipboardFormats", py("EnumClipboardFormats"),
         lambda f: unless_error(u("EnumClipboardFormats", UINT, UINT)(f)), (0,))
+    # --- classes, creation, DefWindowProc
+    add("RegisterClass, CreateWindowEx, DefWindowProc, UnregisterClass", py_program, c_program,
+        ("Fresh", "Fresh", c.WS_OVERLAPPEDWINDOW | c.WS_VISIBLE), ("Fresh", "Nothing", c.WS_OVERLAPPEDWINDOW),
+        ("Fresh", "Fresh", c.WS_CHILD), ("", "Fresh", 0))
+    add("UnregisterClass", py("UnregisterClass"), lambda name, i: checked(u("UnregisterClassW", BOOL, W.LPCWSTR, W.HINSTANCE)(name, i)),
+        ("Nothing", 0), ("Button", 0))
+    add("GetStockObject", py("GetStockObject"), lambda i: handle(g("GetStockObject", W.HGDIOBJ, INT)(i)),
+        (c.WHITE_BRUSH,), (c.BLACK_BRUSH,))
+
     # --- messages and the message loop
     post = u("PostMessageW", BOOL, H, UINT, W.WPARAM, LPARAM)
     add("SendMessage", py("SendMessage"), u("SendMessageW", LPARAM, H, UINT, W.WPARAM, LPARAM),

@@ -18,40 +18,11 @@ import threading
 import types
 from typing import Any, Optional
 
-from simdesk import _core, _native
+from simdesk import _core, _faces, _native
 
-# The functions each DLL has here, by their Windows names; a name that is not
-# listed is not modelled. A few have another name in the core library.
-EXPORTS: dict[str, frozenset[str]] = {
-    "user32": frozenset({
-        "BringWindowToTop", "ClientToScreen", "CloseClipboard", "CountClipboardFormats", "DestroyWindow",
-        "DispatchMessageW", "EmptyClipboard", "EnableWindow", "EnumChildWindows", "EnumClipboardFormats",
-        "EnumThreadWindows", "EnumWindows", "FindWindowExW", "FindWindowW", "GetActiveWindow", "GetAsyncKeyState",
-        "GetClassNameW", "GetClientRect", "GetClipboardData", "GetCursorPos", "GetDC", "GetDesktopWindow",
-        "GetDlgCtrlID", "GetDlgItem", "GetDoubleClickTime", "GetDpiForWindow", "GetFocus", "GetForegroundWindow",
-        "GetKeyState", "GetMessageW", "GetParent", "GetSysColor", "GetSystemMetrics", "GetWindow", "GetWindowDC",
-        "GetWindowLongW", "GetWindowPlacement", "GetWindowRect", "GetWindowTextLengthW", "GetWindowTextW",
-        "GetWindowThreadProcessId", "InvalidateRect", "IsChild", "IsClipboardFormatAvailable", "IsIconic",
-        "IsWindow", "IsWindowEnabled", "IsWindowVisible", "IsZoomed", "keybd_event", "MapVirtualKeyExW",
-        "MapVirtualKeyW", "mouse_event", "MoveWindow", "OpenClipboard", "PeekMessageW", "PostMessageW",
-        "PostQuitMessage", "PostThreadMessageW", "PrintWindow", "ReleaseDC", "ScreenToClient", "SendInput",
-        "SendMessageTimeoutW", "SendMessageW", "SendNotifyMessageW", "SetActiveWindow", "SetClipboardData",
-        "SetCursorPos", "SetFocus", "SetForegroundWindow", "SetProcessDPIAware", "SetProcessDpiAwarenessContext",
-        "SetWindowLongW", "SetWindowPos", "SetWindowTextW", "ShowWindow", "TranslateMessage", "UpdateWindow",
-        "VkKeyScanExW", "VkKeyScanW", "WindowFromPoint",
-    }),
-    "kernel32": frozenset({
-        "GetCurrentProcessId", "GetCurrentThreadId", "GetLastError", "GetModuleHandleW", "GlobalAlloc", "GlobalFree",
-        "GlobalLock", "GlobalSize", "GlobalUnlock", "SetLastError",
-    }),
-    "gdi32": frozenset({
-        "BitBlt", "CreateCompatibleBitmap", "CreateCompatibleDC", "CreateSolidBrush", "DeleteDC", "DeleteObject",
-        "GetBitmapBits", "GetDIBits", "GetDeviceCaps", "SelectObject",
-    }),
-    "shcore": frozenset({"GetProcessDpiAwareness", "SetProcessDpiAwareness"}),
-    "msvcrt": frozenset({"wcsncpy"}),
-}
-_SYMBOLS = {("msvcrt", "wcsncpy"): "simdesk_wcsncpy"}
+# The functions each DLL has here (the one table, _faces).
+EXPORTS = _faces.DLLS
+_SYMBOLS = _faces.SYMBOLS
 
 _USE_LAST_ERROR = ctypes._FUNCFLAG_USE_LASTERROR  # type: ignore[attr-defined]
 
