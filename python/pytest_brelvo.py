@@ -26,6 +26,12 @@ class UndeliveredMessagesWarning(UserWarning):
     on Windows the application would have handled them."""
 
 
+class RunningThreadWarning(UserWarning):
+    """A test ended with a thread still running as a program (a simdesk.start_app
+    thread, or one that made windows or ran a message loop): the reset after
+    the test ends its message loop with WM_QUIT."""
+
+
 def _message_name(msg: int) -> str:
     import win32con
 
@@ -53,6 +59,20 @@ def warn_of_undelivered(desktop: simdesk.Desktop) -> None:
         )
 
 
+def warn_of_running_threads(desktop: simdesk.Desktop, wait: float = 1.0) -> None:
+    """The warning a test gets for the program threads still running at its
+    end, after `wait` seconds for them to finish."""
+    running = desktop.running_threads(wait)
+    if running:
+        warnings.warn(
+            f"{len(running)} thread(s) still running a program: "
+            + ", ".join(f"thread {thread_id}" for thread_id in running)
+            + " (close its windows, post it WM_QUIT or join it before the test ends)",
+            RunningThreadWarning,
+            stacklevel=2,
+        )
+
+
 def _simdesk_installed() -> bool:
     # A folder named simdesk on the path (a checkout of brelvo, say) is only a
     # namespace package, not the simulated desktop.
@@ -75,9 +95,11 @@ if _simdesk_installed():
         ``CreateWindowEx``, the standard controls); deliver queued input with
         ``desktop.pump()``; read it back with ``desktop.window(hwnd)``,
         ``desktop.messages(hwnd)``, ``desktop.element(hwnd)``,
-        ``desktop.z_order()`` and ``desktop.cursor()``. Annotate it as
+        ``desktop.z_order()`` and ``desktop.cursor()``. A program on a
+        thread of its own: ``desktop.start_app(build)``. Annotate it as
         ``simdesk.Desktop``. A test that ends with posted messages never
-        delivered gets an ``UndeliveredMessagesWarning`` naming them.
+        delivered gets an ``UndeliveredMessagesWarning`` naming them; one
+        that leaves a program thread running, a ``RunningThreadWarning``.
         """
         import simdesk
 
@@ -85,5 +107,6 @@ if _simdesk_installed():
         try:
             yield simdesk
             warn_of_undelivered(simdesk)
+            warn_of_running_threads(simdesk)
         finally:
             simdesk.reset()

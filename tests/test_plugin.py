@@ -23,7 +23,7 @@ def run_pytest(directory, *args):
 
 
 def test_the_readme_has_the_sample_app_and_the_fake_application_examples():
-    assert [name for name, _ in examples()] == ["test_press_save.py", "test_sign_in.py"]
+    assert [name for name, _ in examples()] == ["test_press_save.py", "test_sign_in.py", "test_close_without_saving.py"]
 
 
 @needs_simdesk

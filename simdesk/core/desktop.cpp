@@ -50,6 +50,18 @@ void Desktop::reset() {
     clipboard_.reset(memory_);
     memory_.reset();
     gdi_.reset();
+    // Every wait ends; the threads run as programs get WM_QUIT.
+    for (auto& [id, t] : threads_) {
+        for (const auto& item : t.sent) item->abandoned = true;
+        t.sent.clear();
+        t.keys.reset();
+        t.last = {};
+        t.quit = id != script_thread_ && !t.ended;
+        t.quit_code = 0;
+    }
+    wait_limit_ = std::chrono::milliseconds(10000);
+    ++epoch_;
+    desktop_lock().notify_all();
 }
 
 // --- monitors and metrics ----------------------------------------------------

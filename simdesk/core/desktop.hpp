@@ -29,6 +29,7 @@
 #include "canvas.hpp"
 #include "clipboard.hpp"
 #include "gdi.hpp"
+#include "lock.hpp"
 #include "memory.hpp"
 #include "types.hpp"
 
@@ -42,6 +43,39 @@ struct Queued {
     // Real input carries the key state of its moment, which its window reads
     // while handling it; posted messages carry none.
     std::optional<KeyState> keys;
+    long long thread = 0;   // PostThreadMessage's thread (hwnd 0)
+    char16_t packet = 0;    // the character of a VK_PACKET key (KEYEVENTF_UNICODE)
+};
+
+// A message sent to a window of another thread, waiting for that thread.
+struct SentMessage {
+    Hwnd hwnd = 0;
+    Message message;
+    bool log = true;        // SendMessage's (logged), or the system's own notification
+    bool done = false;
+    bool abandoned = false;  // the sender gave up waiting: not handled
+    long long result = 0;
+};
+
+// What a thread has of the desktop: its messages and its input state.
+struct ThreadState {
+    std::deque<std::shared_ptr<SentMessage>> sent;  // sent by other threads, in order
+    bool quit = false;      // PostQuitMessage: WM_QUIT once nothing posted is left
+    long long quit_code = 0;
+    // The key state as of the last input message the thread retrieved
+    // (GetKeyState's), none before the first.
+    std::optional<KeyState> keys;
+    Queued last;            // the message last retrieved (TranslateMessage, DispatchMessage)
+    std::chrono::steady_clock::time_point last_looked{};  // when it last looked for messages
+    bool looking = false;   // waiting for a message now
+    bool ended = false;
+};
+
+// GetMessage/PeekMessage's filter: a window (0 any, -1 thread messages
+// only) and a range of messages (0, 0: all).
+struct MessageFilter {
+    Hwnd hwnd = 0;
+    unsigned first = 0, last = 0;
 };
 
 class Desktop;
@@ -279,6 +313,8 @@ class Desktop {
     const std::deque<Queued>& queued() const { return queue_; }
     // Delivers one queued message; false when its window is gone.
     bool dispatch(const Queued& queued);
+    // DispatchMessage: the window procedure's result.
+    long long dispatch_message(const Queued& queued);
     // WM_PAINT for each built window that needs painting; how many were sent.
     long long paint_pending();
     // UpdateWindow.
@@ -286,7 +322,54 @@ class Desktop {
     void invalidate(Hwnd hwnd);
     // The task making calls now: the application whose window procedure runs
     // (its top-level window), else the script.
-    Task task() const { return running_.empty() ? 0 : running_.back(); }
+    Task task() const;
+
+    // --- threads and the message loop (loop.cpp) --------------------------------
+
+    // The calling thread's id (GetCurrentThreadId).
+    static long long current_thread();
+    // The thread the script runs on: its windows answer on it, as the scene's do.
+    void set_script_thread(long long id) {
+        script_thread_ = id;
+        threads_.try_emplace(id);
+    }
+    long long script_thread() const { return script_thread_; }
+    // A thread that runs as a program of its own: its windows' messages wait
+    // for it, and when it ends (thread_ended, from any thread) its windows go.
+    void adopt_thread(long long id);
+    static void thread_ended(long long id);
+    void reap_ended_threads();
+    // The program threads still running.
+    std::vector<long long> running_threads() const;
+    // Waits, up to `seconds`, until no program thread runs; those still running.
+    std::vector<long long> wait_for_threads(double seconds);
+    // GetMessage (wait) and PeekMessage: sent messages of other threads are
+    // handled first, then the first queued one in the filter (posted messages
+    // and input, in their order; after PostQuitMessage, WM_QUIT once no
+    // posted message is left), then WM_PAINT. None when nothing came (Peek),
+    // or when a wait on the script's thread reached the wait limit (GetMessage).
+    // With `while_windows` the wait also ends when the thread has no window left.
+    std::optional<Queued> get_message(const MessageFilter& filter, bool remove, bool wait, bool while_windows = false);
+    // The message the calling thread last retrieved, as it was queued, if
+    // `message` is that one: it carries the key state of its input.
+    Queued retrieved(Hwnd hwnd, const Message& message);
+    // The loop of a thread run as a program: messages translated and
+    // dispatched until its windows are gone, WM_QUIT, or a reset.
+    void run_loop();
+    // TranslateMessage: a key-down becomes WM_CHAR (WM_SYSCHAR, WM_DEADCHAR),
+    // posted to be retrieved next. Whether it made one.
+    bool translate(const Queued& queued);
+    // PostQuitMessage, PostThreadMessage (false for no such thread).
+    void post_quit(long long code);
+    bool post_thread(long long thread, const Message& message);
+    // SendMessageTimeout's wait: the result, or none on the time-out (or a
+    // hung thread with SMTO_ABORTIFHUNG).
+    std::optional<long long> send_timeout(Hwnd hwnd, const Message& message, unsigned flags, unsigned milliseconds);
+    // SendNotifyMessage: at once on the window's thread, else queued for it without waiting.
+    bool send_notify(Hwnd hwnd, const Message& message);
+    // How long the script's thread waits for another thread or a message.
+    void set_wait_limit(std::chrono::milliseconds limit) { wait_limit_ = limit; }
+    std::chrono::milliseconds wait_limit() const { return wait_limit_; }
 
     // --- activation and focus (focus.cpp) --------------------------------------
 
@@ -380,6 +463,21 @@ class Desktop {
     // The window procedure runs as its application (the clipboard's holder),
     // with the key state of the input it handles.
     long long call(Hwnd hwnd, const Message& message, const std::optional<KeyState>& keys);
+    // Whether messages sent to the window wait for another thread: a built
+    // window of a running thread other than the caller's.
+    bool answers_elsewhere(const Window& w) const;
+    // Sends to another thread's window and waits, handling what is sent to
+    // this thread meanwhile; none on the deadline, or when that thread ends.
+    std::optional<long long> send_across(Hwnd hwnd, const Message& message, bool log, bool handle_own,
+                                         std::optional<std::chrono::steady_clock::time_point> deadline);
+    // Handles what other threads sent to the calling thread's windows.
+    void handle_sent();
+    ThreadState& thread_state(long long id) { return threads_[id]; }
+    long long thread_of(const Queued& queued) const;
+    // The calling thread's window procedures running now, and the key state each handles.
+    static std::vector<Task>& running();
+    static std::vector<std::optional<KeyState>>& handling();
+    bool waits_limited() const { return current_thread() == script_thread_; }
     Hwnd new_window(Window w);
     void register_system_classes();
     void frame_for_style(Window& w) const;
@@ -397,7 +495,10 @@ class Desktop {
     void unlink(Hwnd hwnd);
     void raise_owned(Hwnd owner);
     void press(Button button, bool down);
-    void queue_input(Hwnd hwnd, Message message) { queue_.push_back({hwnd, message, keys_}); }
+    void queue_input(Hwnd hwnd, Message message) {
+        queue_.push_back({hwnd, message, keys_});
+        desktop_lock().notify_all();
+    }
     bool key_down(unsigned vk) const { return (keys_[vk & 0xFF] & 0x80) != 0; }
     void set_key(unsigned vk, bool up);  // down (toggling) or up
     // Where keys go: the focus, else the active window (`focused` false); 0 nowhere.
@@ -422,7 +523,6 @@ class Desktop {
     Point cursor_;
     unsigned held_ = 0;
     KeyState keys_{};
-    std::vector<std::optional<KeyState>> handling_;
     Hwnd foreground_ = 0;
     Hwnd focus_ = 0;
     bool foreground_locked_ = false;
@@ -433,7 +533,10 @@ class Desktop {
     Gdi gdi_;
     Clipboard clipboard_;
     Fonts fonts_;
-    std::vector<Task> running_;
+    std::map<long long, ThreadState> threads_;
+    long long script_thread_ = 0;
+    std::chrono::milliseconds wait_limit_{10000};
+    unsigned long long epoch_ = 0;  // counts resets: a reset ends every wait
 };
 
 // The one desktop of the process.

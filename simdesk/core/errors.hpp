@@ -8,11 +8,17 @@ unsigned last_error();
 void set_last_error(unsigned code);
 
 // The Win32 error codes the desktop sets.
+inline constexpr unsigned ERROR_FILE_NOT_FOUND = 2;
 inline constexpr unsigned ERROR_ACCESS_DENIED = 5;
 inline constexpr unsigned ERROR_INVALID_HANDLE = 6;
 inline constexpr unsigned ERROR_INVALID_PARAMETER = 87;
+inline constexpr unsigned ERROR_MOD_NOT_FOUND = 126;
+inline constexpr unsigned ERROR_NOACCESS = 998;
 inline constexpr unsigned ERROR_NOT_FOUND = 1168;
 inline constexpr unsigned ERROR_INVALID_WINDOW_HANDLE = 1400;
 inline constexpr unsigned ERROR_CLIPBOARD_NOT_OPEN = 1418;
+inline constexpr unsigned ERROR_CONTROL_ID_NOT_FOUND = 1421;
+inline constexpr unsigned ERROR_INVALID_THREAD_ID = 1444;
+inline constexpr unsigned ERROR_TIMEOUT = 1460;
 
 }  // namespace simdesk

@@ -174,12 +174,8 @@ void Desktop::keybd_event(unsigned vk, unsigned scan, unsigned flags) {
                                       static_cast<long long>(alt && sys) << 29 |
                                       static_cast<long long>(up || was_down) << 30 | static_cast<long long>(up) << 31);
     const unsigned msg = up ? (sys ? WM_SYSKEYUP : WM_KEYUP) : (sys ? WM_SYSKEYDOWN : WM_KEYDOWN);
+    // The character the key makes comes of TranslateMessage, in the message loop.
     queue_input(target, {msg, generic, lparam});
-    if (up) return;
-    KeyState translated = keys_;
-    if (sys) translated[VK_MENU] = translated[VK_CONTROL] = 0;  // Alt+key types the key, as WM_SYSCHAR
-    if (const char16_t ch = layout::translate(generic, translated); ch != 0)
-        queue_input(target, {sys ? WM_SYSCHAR : WM_CHAR, ch, lparam});
 }
 
 int Desktop::async_key_state(int vk) const { return (keys_[static_cast<unsigned>(vk) & 0xFF] & 0x80) ? -0x8000 : 0; }
@@ -201,15 +197,20 @@ Hwnd Desktop::keyboard_target(bool& focused) const {
 }
 
 // KEYEVENTF_UNICODE: VK_PACKET, which TranslateMessage turns into a
-// character message of the UTF-16 unit; the key state does not change.
+// character message of the UTF-16 unit (WM_SYSCHAR unfocused, as WM_SYSKEYDOWN
+// makes); the key state does not change.
 void Desktop::unicode_key(char16_t unit, bool up) {
     input_since_activation_ = true;
     bool focused = false;
     const Hwnd target = keyboard_target(focused);
     if (target == 0) return;
-    queue_input(target, {up ? (focused ? WM_KEYUP : WM_SYSKEYUP) : (focused ? WM_KEYDOWN : WM_SYSKEYDOWN), VK_PACKET,
-                         as_int32(up ? 0xC0000001LL : 1)});
-    if (!up) queue_input(target, {focused ? WM_CHAR : WM_SYSCHAR, unit, 1});
+    Queued key{target,
+               {up ? (focused ? WM_KEYUP : WM_SYSKEYUP) : (focused ? WM_KEYDOWN : WM_SYSKEYDOWN), VK_PACKET,
+                as_int32(up ? 0xC0000001LL : 1)},
+               keys_};
+    key.packet = unit;
+    queue_.push_back(key);
+    desktop_lock().notify_all();
 }
 
 // The script's thread reads no input: its key state never follows the
@@ -217,9 +218,13 @@ void Desktop::unicode_key(char16_t unit, bool up) {
 // window procedure reads the state that came with the input it handles, or,
 // outside input, the state now: its application is taken to have caught up.
 int Desktop::key_state(int vk) const {
-    const auto& moment = handling_.empty() ? std::nullopt : handling_.back();
+    const auto& handled = handling();
+    const auto& moment = handled.empty() ? std::nullopt : handled.back();
     static constexpr KeyState kNothingRead{};
-    const KeyState& keys = moment ? *moment : task() == 0 ? kNothingRead : keys_;
+    // A thread that retrieved input reads the state of the last it retrieved.
+    const auto thread = threads_.find(current_thread());
+    const std::optional<KeyState>& read = thread == threads_.end() ? std::nullopt : thread->second.keys;
+    const KeyState& keys = moment ? *moment : read ? *read : task() == 0 ? kNothingRead : keys_;
     return key_short(keys[static_cast<unsigned>(vk) & 0xFF]);
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace simdesk {
@@ -87,6 +88,27 @@ class GlobalMemory {
     std::vector<Region> lent_;
     std::optional<std::size_t> limit_;
     std::size_t in_use_ = 0;
+};
+
+// UTF-16 units lent to a window for the length of a sent message (the text
+// of WM_SETTEXT, the buffer WM_GETTEXT fills): its procedure reads, and if
+// writable writes, them through the address it is given. The one lender
+// every call that sends a pointer uses.
+class Lent {
+  public:
+    Lent(GlobalMemory& memory, std::u16string units, bool writable) : memory_(memory), units_(std::move(units)) {
+        memory_.lend(address(), units_.size() * 2, writable);
+    }
+    ~Lent() { memory_.take_back(address()); }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+
+    std::uintptr_t address() const { return reinterpret_cast<std::uintptr_t>(units_.data()); }
+    const std::u16string& units() const { return units_; }
+
+  private:
+    GlobalMemory& memory_;
+    std::u16string units_;
 };
 
 }  // namespace simdesk

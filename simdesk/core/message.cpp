@@ -32,6 +32,21 @@ class Pushed {
 
 }  // namespace
 
+std::vector<Task>& Desktop::running() {
+    thread_local std::vector<Task> tasks;
+    return tasks;
+}
+
+std::vector<std::optional<KeyState>>& Desktop::handling() {
+    thread_local std::vector<std::optional<KeyState>> moments;
+    return moments;
+}
+
+Task Desktop::task() const {
+    const std::vector<Task>& tasks = running();
+    return tasks.empty() ? 0 : tasks.back();
+}
+
 long long Desktop::call(Hwnd hwnd, const Message& message, const std::optional<KeyState>& keys) {
     const Window* w = find(hwnd);
     if (w == nullptr) return 0;
@@ -39,9 +54,13 @@ long long Desktop::call(Hwnd hwnd, const Message& message, const std::optional<K
     const Procedure procedure = w->procedure;
     // The procedure acts as its window's application (the clipboard's holder),
     // with the key state of the input it handles.
-    Pushed<Task> running(running_, root(hwnd));
-    Pushed<std::optional<KeyState>> handling(handling_, keys);
-    if (procedure.program) return procedure.program->call(hwnd, message);
+    Pushed<Task> running_as(running(), root(hwnd));
+    Pushed<std::optional<KeyState>> handling_now(handling(), keys);
+    if (procedure.program) {
+        // The program's code runs without the desktop lock (lock.hpp).
+        const DesktopLock::Released unlocked(desktop_lock());
+        return procedure.program->call(hwnd, message);
+    }
     if (procedure.native != nullptr) return procedure.native(*this, hwnd, message);
     return default_proc(hwnd, message);
 }
@@ -49,6 +68,15 @@ long long Desktop::call(Hwnd hwnd, const Message& message, const std::optional<K
 long long Desktop::send(Hwnd hwnd, const Message& message) {
     Window* w = find(hwnd);
     if (w == nullptr) return 0;
+    if (answers_elsewhere(*w)) {
+        // "If the specified window was created by a different thread, the
+        // system switches to that thread and calls the appropriate window
+        // procedure"; the sender waits (here up to the wait limit on the
+        // script's thread, ERROR_TIMEOUT after it).
+        const auto deadline = waits_limited() ? std::optional(std::chrono::steady_clock::now() + wait_limit_)
+                                              : std::nullopt;
+        return send_across(hwnd, message, true, true, deadline).value_or(0);
+    }
     w->log.push_back(message);
     return call(hwnd, message, std::nullopt);
 }
@@ -56,6 +84,17 @@ long long Desktop::send(Hwnd hwnd, const Message& message) {
 long long Desktop::notify(Hwnd hwnd, const Message& message) {
     const Window* w = find(hwnd);
     if (w == nullptr || !w->built) return 0;
+    // The system's notifications to another thread's window do not wait for
+    // it: they are handled when that thread next looks for messages.
+    if (answers_elsewhere(*w)) {
+        auto item = std::make_shared<SentMessage>();
+        item->hwnd = hwnd;
+        item->message = message;
+        item->log = false;
+        threads_[w->thread_id].sent.push_back(item);
+        desktop_lock().notify_all();
+        return 0;
+    }
     return call(hwnd, message, std::nullopt);
 }
 
@@ -71,22 +110,37 @@ void Desktop::notify_parent(Hwnd control, unsigned code) {
 bool Desktop::post(Hwnd hwnd, Message message) {
     if (find(hwnd) == nullptr) return false;
     queue_.push_back({hwnd, message, std::nullopt});
+    desktop_lock().notify_all();
     return true;
 }
 
+// The calling thread's next queued message, translated as its message loop
+// would: the script's stand-in for the loops of the scene's applications.
 std::optional<Queued> Desktop::take_queued() {
-    if (queue_.empty()) return std::nullopt;
-    Queued next = queue_.front();
-    queue_.pop_front();
-    return next;
+    handle_sent();
+    const long long me = current_thread();
+    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+        if (thread_of(*it) != me) continue;
+        Queued next = *it;
+        queue_.erase(it);
+        return next;
+    }
+    return std::nullopt;
 }
 
 bool Desktop::dispatch(const Queued& queued) {
-    Window* w = find(queued.hwnd);
-    if (w == nullptr) return false;  // destroyed since it was queued
-    w->log.push_back(queued.message);
-    call(queued.hwnd, queued.message, queued.keys);
+    if (find(queued.hwnd) == nullptr) return false;  // destroyed since it was queued
+    dispatch_message(queued);
     return true;
+}
+
+long long Desktop::dispatch_message(const Queued& queued) {
+    Window* w = find(queued.hwnd);
+    if (w == nullptr) return 0;  // a thread's message, or a window gone
+    if (answers_elsewhere(*w)) return send(queued.hwnd, queued.message);
+    // WM_PAINT is the system's own, not one the scene records.
+    if (queued.message.msg != WM_PAINT) w->log.push_back(queued.message);
+    return call(queued.hwnd, queued.message, queued.keys);
 }
 
 void Desktop::invalidate(Hwnd hwnd) {
@@ -104,8 +158,9 @@ void Desktop::erase_background(Hwnd hwnd) {
 // procedure that does not validate is not asked again.
 long long Desktop::paint_pending() {
     std::vector<Hwnd> due;
+    const long long me = current_thread();
     for (const auto& [hwnd, w] : windows_) {
-        if (w.built && w.needs_paint && shown(w)) due.push_back(hwnd);
+        if (w.built && w.needs_paint && shown(w) && (w.thread_id == me || !answers_elsewhere(w))) due.push_back(hwnd);
     }
     long long painted = 0;
     for (Hwnd hwnd : due) {

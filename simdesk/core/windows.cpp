@@ -109,6 +109,7 @@ Hwnd Desktop::create_window(const CreateParams& p) {
     w.instance = p.instance;
     w.thread_id = p.thread_id;
     w.process_id = p.process_id;
+    adopt_thread(p.thread_id);
     w.procedure = cls->procedure;
     w.built = true;
     frame_for_style(w);

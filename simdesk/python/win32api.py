@@ -1,28 +1,10 @@
 # win32api of the simulated desktop: the core's calls, re-exported.
-from simdesk import _pywin32  # (sets up ctypes.windll too)
-from simdesk._core import (  # noqa: F401
-    HIWORD,
-    LOWORD,
-    MAKELONG,
-    RGB,
-    GetAsyncKeyState,
-    GetCurrentProcessId,
-    GetCurrentThreadId,
-    GetCursorPos,
-    GetFocus,
-    GetKeyState,
-    GetModuleHandle,
-    GetSysColor,
-    GetSystemMetrics,
-    MapVirtualKey,
-    PostMessage,
-    SendMessage,
-    SetCursorPos,
-    VkKeyScan,
-    VkKeyScanEx,
-    keybd_event,
-    mouse_event,
-)
+import pywintypes as _pywintypes
+from simdesk import _faces, _pywin32  # (_pywin32 sets up ctypes.windll too)
 
+globals().update(_faces.functions(__name__))
+
+
+error = _pywintypes.error  # pywin32's alias: what its calls raise
 
 __getattr__ = _pywin32.not_modelled(__name__)

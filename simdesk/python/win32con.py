@@ -456,4 +456,13 @@ LBN_DBLCLK = 2
 LBN_SETFOCUS = 4
 LBN_KILLFOCUS = 5
 
+# PeekMessage's removal options; SendMessageTimeout's flags.
+PM_NOREMOVE = 0x0000
+PM_REMOVE = 0x0001
+PM_NOYIELD = 0x0002
+SMTO_NORMAL = 0x0000
+SMTO_BLOCK = 0x0001
+SMTO_ABORTIFHUNG = 0x0002
+SMTO_NOTIMEOUTIFNOTHUNG = 0x0008
+
 __getattr__ = _pywin32.not_modelled(__name__)

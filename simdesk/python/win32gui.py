@@ -1,66 +1,8 @@
 # win32gui of the simulated desktop: the core's calls, re-exported.
-from simdesk import _pywin32  # (sets up ctypes.windll too)
-from simdesk._core import (  # noqa: F401
-    BitBlt,
-    BringWindowToTop,
-    ClientToScreen,
-    CreateSolidBrush,
-    CreateWindow,
-    CreateWindowEx,
-    DefWindowProc,
-    DeleteObject,
-    DestroyWindow,
-    EnableWindow,
-    EnumChildWindows,
-    EnumWindows,
-    FindWindow,
-    FindWindowEx,
-    GetActiveWindow,
-    GetClassName,
-    GetClientRect,
-    GetCursorPos,
-    GetDC,
-    GetDesktopWindow,
-    GetDlgCtrlID,
-    GetDlgItem,
-    GetDoubleClickTime,
-    GetFocus,
-    GetForegroundWindow,
-    GetModuleHandle,
-    GetParent,
-    GetStockObject,
-    GetSysColor,
-    GetWindow,
-    GetWindowDC,
-    GetWindowLong,
-    GetWindowPlacement,
-    GetWindowRect,
-    GetWindowText,
-    GetWindowTextLength,
-    InvalidateRect,
-    IsChild,
-    IsIconic,
-    IsWindow,
-    IsWindowEnabled,
-    IsWindowVisible,
-    MoveWindow,
-    PostMessage,
-    PumpWaitingMessages,
-    RegisterClass,
-    ReleaseDC,
-    ScreenToClient,
-    SendMessage,
-    SetActiveWindow,
-    SetFocus,
-    SetForegroundWindow,
-    SetWindowLong,
-    SetWindowPos,
-    SetWindowText,
-    ShowWindow,
-    UnregisterClass,
-    UpdateWindow,
-    WindowFromPoint,
-)
+import pywintypes as _pywintypes
+from simdesk import _faces, _pywin32  # (_pywin32 sets up ctypes.windll too)
+
+globals().update(_faces.functions(__name__))
 
 
 class WNDCLASS:
@@ -87,5 +29,7 @@ def PyMakeBuffer(length, address=0):
         raise NotImplementedError("the simulated desktop makes new buffers only")
     return memoryview(bytearray(length))
 
+
+error = _pywintypes.error  # pywin32's alias: what its calls raise
 
 __getattr__ = _pywin32.not_modelled(__name__)

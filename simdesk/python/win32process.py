@@ -1,5 +1,9 @@
 # win32process of the simulated desktop: the core's calls, re-exported.
-from simdesk import _pywin32  # (sets up ctypes.windll too)
-from simdesk._core import GetCurrentProcessId, GetWindowThreadProcessId  # noqa: F401
+import pywintypes as _pywintypes
+from simdesk import _faces, _pywin32  # (_pywin32 sets up ctypes.windll too)
+
+globals().update(_faces.functions(__name__))
+
+error = _pywintypes.error  # pywin32's alias: what its calls raise
 
 __getattr__ = _pywin32.not_modelled(__name__)

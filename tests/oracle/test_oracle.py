@@ -28,9 +28,6 @@ DEPARTURES = {
         "so its own GetKeyState does not follow them (as documented for a window of another thread)"),
     ("real key-up, raw lParam", "simdesk"): (
         [0xC01E0001 - (1 << 32)], "a key-up's lParam reaches the window procedure sign-extended, a negative int"),
-    ("posted key, messages", "simdesk"): (
-        [(c.WM_KEYDOWN, KEY_B, (1, SCAN_B, 0, 0, 0, 0), False)],
-        "the message loop does not translate a posted key-down into WM_CHAR, as TranslateMessage does"),
     ("clipboard held for no window, opened for no window", "windows"): (
         True, "Wine lets a second opener in when both open the clipboard for no window"),
     ("activation", "simdesk"): ([], "activation sends no WM_ACTIVATE, WM_KILLFOCUS or WM_SETFOCUS"),

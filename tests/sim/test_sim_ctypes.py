@@ -67,8 +67,10 @@ def test_user32_exports():
         (user32.PostMessageW(hwnd, c.WM_KEYUP, 0x41, 0xC0000001 - 2**32), 1),
     ]
     assert [got for got, _ in table] == [want for _, want in table]
-    assert simdesk.pump() == 2
-    assert simdesk.messages(hwnd) == [(c.WM_KEYDOWN, 0x41, 1), (c.WM_KEYUP, 0x41, 0xC0000001 - 2**32)]
+    # The loop's TranslateMessage makes WM_CHAR of the posted key-down.
+    assert simdesk.pump() == 3
+    assert simdesk.messages(hwnd) == [(c.WM_KEYDOWN, 0x41, 1), (c.WM_CHAR, ord("a"), 1),
+                                      (c.WM_KEYUP, 0x41, 0xC0000001 - 2**32)]
 
 
 @pytest.mark.parametrize(

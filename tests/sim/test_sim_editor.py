@@ -76,7 +76,7 @@ def test_posted_key_downs_do_not_hold_the_control_key(editor):
     win32api.keybd_event(ord("V"), 0, UP, 0)
     win32api.keybd_event(c.VK_LCONTROL, 0, UP, 0)
     simdesk.pump()
-    assert editor.text == ""
+    assert editor.text == "v"  # no paste: the V types itself, as TranslateMessage makes it
 
 
 def test_real_key_presses_type_and_paste(editor):

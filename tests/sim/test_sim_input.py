@@ -48,9 +48,10 @@ def test_posted_messages_wait_for_the_pump_and_keep_their_order():
     win32api.PostMessage(b, c.WM_USER + 1)
     win32gui.PostMessage(a, c.WM_KEYDOWN, 65, -1)
     assert log == [] and simdesk.messages(a) == []
-    assert simdesk.pump() == 3
-    assert log == [(a, c.WM_USER, 1, 2), (b, c.WM_USER + 1, 0, 0), (a, c.WM_KEYDOWN, 65, -1)]
-    assert simdesk.messages(a) == [(c.WM_USER, 1, 2), (c.WM_KEYDOWN, 65, -1)]
+    # The loop's TranslateMessage makes WM_CHAR of the key-down, read next.
+    assert simdesk.pump() == 4
+    assert log == [(a, c.WM_USER, 1, 2), (b, c.WM_USER + 1, 0, 0), (a, c.WM_KEYDOWN, 65, -1), (a, c.WM_CHAR, 97, -1)]
+    assert simdesk.messages(a) == [(c.WM_USER, 1, 2), (c.WM_KEYDOWN, 65, -1), (c.WM_CHAR, 97, -1)]
     assert simdesk.pump() == 0
 
 

@@ -82,11 +82,11 @@ def test_the_common_idiom_finds_a_visible_window_by_its_title(tree):
     assert found == [tree[0]]
 
 
-def test_a_callback_that_stops_enum_windows_makes_it_fail_as_pywin32_does(tree):
+def test_a_callback_that_stops_enum_windows_ends_it_quietly_as_pywin32_does(tree):
+    # EnumWindows answers FALSE and sets no error; pywin32 raises only for an error, so None.
     seen = []
-    with pytest.raises(pywintypes.error) as caught:
-        win32gui.EnumWindows(lambda hwnd, extra: extra.append(hwnd) or False, seen)
-    assert caught.value.args == (0, "EnumWindows", "No error message is available") and seen == [tree[0]]
+    assert win32gui.EnumWindows(lambda hwnd, extra: extra.append(hwnd) or False, seen) is None
+    assert seen == [tree[0]]
     with pytest.raises(ZeroDivisionError):
         win32gui.EnumWindows(lambda hwnd, extra: 1 / 0, None)
 
@@ -230,12 +230,24 @@ def test_focus_and_the_active_window_are_per_thread(tree):
     assert answers == [0, 0, 0] and win32gui.GetFocus() == tree[0] == win32gui.GetActiveWindow()
 
 
-def test_a_window_records_the_thread_that_created_it(app):
-    made = []
-    thread = threading.Thread(target=lambda: made.append(window()))
+def test_a_window_records_the_thread_that_created_it_and_goes_with_it(app):
+    made, built, checked = [], threading.Event(), threading.Event()
+
+    def other():
+        made.append(window())
+        built.set()
+        checked.wait(10)
+
+    thread = threading.Thread(target=other)
     thread.start()
-    thread.join(10)
-    assert win32process.GetWindowThreadProcessId(made[0]) == (thread.native_id, os.getpid())
+    try:
+        assert built.wait(10)
+        assert win32process.GetWindowThreadProcessId(made[0]) == (thread.native_id, os.getpid())
+    finally:
+        checked.set()
+        thread.join(10)
+    # "When a thread terminates ... any windows created by the thread are destroyed."
+    assert not win32gui.IsWindow(made[0])
 
 
 def test_the_foreground_lock_refuses_set_foreground_window_until_the_script_sends_input(app):

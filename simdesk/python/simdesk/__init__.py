@@ -32,6 +32,7 @@ except monitors, which are given as (x, y, width, height).
 from __future__ import annotations
 
 import importlib
+import threading
 from dataclasses import dataclass
 from typing import TYPE_CHECKING, Callable, Iterable, Optional
 
@@ -74,9 +75,12 @@ __all__ = [
     "read_wide_string",
     "release_clipboard",
     "reset",
+    "running_threads",
     "screenshot",
     "set_color_depth",
     "set_monitors",
+    "set_wait_limit",
+    "start_app",
     "surface",
     "set_wndproc",
     "window",
@@ -176,12 +180,62 @@ def clear_messages(hwnd: int) -> None:
 
 
 def pump() -> int:
-    """Delivers every queued message in order, including those queued
-    meanwhile, then WM_PAINT to the windows whose painting is due, as a
-    message loop does; returns how many were delivered. An exception from a
+    """The message loop of the applications the scene stands for: delivers
+    every message queued for the calling thread's windows and the scene's
+    (and windows whose thread runs no more) in order, including those queued
+    meanwhile, each translated as TranslateMessage does (a key-down's
+    WM_CHAR comes next), then WM_PAINT to the windows whose painting is due;
+    returns how many were delivered. What another thread sent to this
+    thread's windows is handled first. A program thread's windows get
+    theirs from that thread's own loop. An exception from a
     window procedure stops the pump and propagates; the messages after it
     stay queued."""
     return _core.pump()
+
+
+def start_app(build: Callable[[], object], *, timeout: float = 10.0) -> threading.Thread:
+    """Runs a program on a thread of its own, as another application runs:
+    `build()` runs on the new thread and makes its windows (RegisterClass,
+    CreateWindowEx, ...), then the thread runs its message loop (GetMessage,
+    TranslateMessage, DispatchMessage) until its windows are gone, it gets
+    WM_QUIT, or the desktop is reset. Returns once `build` has returned (its
+    exception is raised here), with the thread, whose id
+    GetWindowThreadProcessId reports for its windows. Messages sent to its
+    windows wait for that thread to handle them, as they do on Windows."""
+    built = threading.Event()
+    failure: list[BaseException] = []
+
+    def run() -> None:
+        try:
+            build()
+        except BaseException as error:  # handed to the starter
+            failure.append(error)
+            return
+        finally:
+            built.set()
+        _core._run_loop()
+
+    thread = threading.Thread(target=run, name=f"simdesk app {getattr(build, '__name__', 'build')}", daemon=True)
+    thread.start()
+    if not built.wait(timeout):
+        raise TimeoutError(f"the application's build() did not return within {timeout} s")
+    if failure:
+        raise failure[0]
+    return thread
+
+
+def running_threads(wait: float = 0.0) -> list[int]:
+    """The ids of the threads running as programs (started by start_app, or
+    threads that made windows or ran a message loop of their own), after
+    waiting up to `wait` seconds for them to end."""
+    return _core.running_threads(float(wait))
+
+
+def set_wait_limit(seconds: float) -> None:
+    """How long the script's thread waits for another thread to answer a
+    message (SendMessage; after it, 0 and ERROR_TIMEOUT) or for a message to
+    arrive (GetMessage; after it, -1 and ERROR_TIMEOUT). 10 s after reset()."""
+    _core.set_wait_limit(float(seconds))
 
 
 def queued() -> list[tuple[int, int, int, int, bool]]:

@@ -18,33 +18,11 @@ import threading
 import types
 from typing import Any, Optional
 
-from simdesk import _core, _native
+from simdesk import _core, _faces, _native
 
-# The functions each DLL has here, by their Windows names; a name that is not
-# listed is not modelled. A few have another name in the core library.
-EXPORTS: dict[str, frozenset[str]] = {
-    "user32": frozenset({
-        "CloseClipboard", "CountClipboardFormats", "EmptyClipboard", "EnumClipboardFormats", "EnumWindows",
-        "FindWindowW", "GetAsyncKeyState", "GetClassNameW", "GetClientRect", "GetClipboardData", "GetCursorPos",
-        "GetDC", "GetDoubleClickTime", "GetDpiForWindow", "GetForegroundWindow", "GetKeyState", "GetParent",
-        "GetSystemMetrics", "GetWindowDC", "GetWindowLongW", "GetWindowRect", "GetWindowTextLengthW",
-        "GetWindowTextW", "GetWindowThreadProcessId", "IsClipboardFormatAvailable", "IsIconic", "IsWindow",
-        "IsWindowVisible", "IsZoomed", "keybd_event", "MapVirtualKeyExW", "MapVirtualKeyW", "mouse_event",
-        "OpenClipboard", "PostMessageW", "PrintWindow", "ReleaseDC", "SendInput", "SendMessageW",
-        "SetClipboardData", "SetCursorPos", "SetForegroundWindow", "SetProcessDPIAware",
-        "SetProcessDpiAwarenessContext", "SetWindowLongW", "ShowWindow", "VkKeyScanExW", "VkKeyScanW",
-    }),
-    "kernel32": frozenset({
-        "GetLastError", "GlobalAlloc", "GlobalFree", "GlobalLock", "GlobalSize", "GlobalUnlock", "SetLastError",
-    }),
-    "gdi32": frozenset({
-        "BitBlt", "CreateCompatibleBitmap", "CreateCompatibleDC", "DeleteDC", "DeleteObject", "GetBitmapBits",
-        "GetDIBits", "GetDeviceCaps", "SelectObject",
-    }),
-    "shcore": frozenset({"GetProcessDpiAwareness", "SetProcessDpiAwareness"}),
-    "msvcrt": frozenset({"wcsncpy"}),
-}
-_SYMBOLS = {("msvcrt", "wcsncpy"): "simdesk_wcsncpy"}
+# The functions each DLL has here (the one table, _faces).
+EXPORTS = _faces.DLLS
+_SYMBOLS = _faces.SYMBOLS
 
 _USE_LAST_ERROR = ctypes._FUNCFLAG_USE_LASTERROR  # type: ignore[attr-defined]
 

@@ -19,7 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "../boundary.hpp"
+#include "api.hpp"
 #include "desktop.hpp"
+#include "errors.hpp"
 #include "runtime/py.hpp"
 #include "win32.hpp"
 
@@ -43,6 +46,29 @@ auto win32_call(const char* function, Call&& call) -> decltype(call()) {
 }
 // ... for a handle that names no window.
 [[noreturn]] void raise_invalid_handle(const char* function);
+// ... from the last error the failed call left, as pywin32 raises it.
+[[noreturn]] void raise_last_error(const char* function);
+// The result of a core call, which pywin32 raises for when it fails: when
+// it answers 0 (`zero_fails`), or only when it also set the last error (a
+// call whose 0 may be an answer). The last error is seen as the call left
+// it; the caller's is kept when the call succeeds.
+template <class Call>
+auto win32_result(const char* function, bool zero_fails, Call&& call) -> decltype(call()) {
+    const unsigned before = last_error();
+    set_last_error(0);
+    auto result = call();
+    if (result == decltype(result){} && (zero_fails || last_error() != 0)) raise_last_error(function);
+    set_last_error(before);
+    return result;
+}
+template <class Call>
+auto checked(const char* function, Call&& call) -> decltype(call()) {
+    return win32_result(function, true, std::forward<Call>(call));
+}
+template <class Call>
+auto unless_error(const char* function, Call&& call) -> decltype(call()) {
+    return win32_result(function, false, std::forward<Call>(call));
+}
 // Scene calls name the window they did not find.
 [[noreturn]] void raise_no_window(Hwnd hwnd);
 
@@ -161,20 +187,14 @@ py::Ref utf16_string(const std::u16string& units, const char* errors = "surrogat
 Text utf16_of(py::Borrowed text);
 
 // Text lent to a window, NUL-terminated and read-only, for the length of a
-// sent message: its procedure may read it through the pointer it gets.
+// sent message (the core's Lent with a str's units).
 class LentText {
   public:
-    explicit LentText(Text text) : text_(std::move(text)) {
-        text_.push_back(u'\0');
-        desktop().memory().lend(reinterpret_cast<std::uintptr_t>(text_.data()), text_.size() * 2, false);
-    }
-    ~LentText() { desktop().memory().take_back(reinterpret_cast<std::uintptr_t>(text_.data())); }
-    LentText(const LentText&) = delete;
-    LentText& operator=(const LentText&) = delete;
-    long long address() const { return static_cast<long long>(reinterpret_cast<std::uintptr_t>(text_.data())); }
+    explicit LentText(Text text) : lent_(desktop().memory(), text.append(1, u'\0'), false) {}
+    long long address() const { return static_cast<long long>(lent_.address()); }
 
   private:
-    Text text_;
+    Lent lent_;
 };
 
 // --- the program's objects the desktop holds -----------------------------------
@@ -228,34 +248,31 @@ Window& known(Hwnd hwnd);
 
 using Impl = py::Ref (*)(PyObject* const*, Py_ssize_t);
 
-// The C boundary of every builtin: no C++ exception gets past it.
-template <Impl F>
+// The C boundary of every builtin: no C++ exception gets past it. A builtin
+// that reads or changes the desktop holds the desktop lock (lock.hpp); pure
+// arithmetic (MAKELONG, ...) takes none.
+template <Impl F, bool kDesktop = true>
 PyObject* boundary(PyObject*, PyObject* const* args, Py_ssize_t count) noexcept {
     PyObject* result = nullptr;
     try {
-        result = F(args, count).release();
-    } catch (const py::Error&) {
-        // the Python error is already set
-    } catch (const AccessViolation& e) {
-        PyErr_Format(PyExc_OSError, "access violation %s 0x%016llX", e.write ? "writing" : "reading",
-                     static_cast<unsigned long long>(e.address));
-    } catch (const std::invalid_argument& e) {
-        PyErr_SetString(PyExc_ValueError, e.what());
-    } catch (const std::bad_alloc&) {
-        PyErr_NoMemory();
-    } catch (const std::exception& e) {
-        PyErr_SetString(PyExc_RuntimeError, e.what());
+        if constexpr (kDesktop) {
+            const Entered entered;
+            result = F(args, count).release();
+        } else {
+            result = F(args, count).release();
+        }
     } catch (...) {
-        PyErr_SetString(PyExc_SystemError, "unexpected C++ exception in simdesk._core");
+        set_python_error();
     }
-    release_graveyard();
+    release_graveyard();  // finalisers run without the desktop lock
     return result;
 }
 
-template <Impl F>
+template <Impl F, bool kDesktop = true>
 PyMethodDef method(const char* name, const char* doc) {
     // The usual METH_FASTCALL cast, through void(*)() to say it is deliberate.
-    return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&boundary<F>)), METH_FASTCALL, doc};
+    return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&boundary<F, kDesktop>)), METH_FASTCALL,
+            doc};
 }
 
 // Each subsystem's builtins, ending with a sentinel.

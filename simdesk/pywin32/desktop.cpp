@@ -7,12 +7,12 @@ namespace {
 
 py::Ref GetSystemMetrics(PyObject* const* a, Py_ssize_t n) {
     Args args("GetSystemMetrics", a, n, 1, 1);
-    return py::integer(desktop().metric(static_cast<int>(args.int32(0))));
+    return py::integer(api::GetSystemMetrics(static_cast<int>(args.int32(0))));
 }
 
 py::Ref GetSysColor(PyObject* const* a, Py_ssize_t n) {
     Args args("GetSysColor", a, n, 1, 1);
-    return py::integer(Desktop::sys_colorref(static_cast<int>(args.int32(0))));
+    return py::integer(api::GetSysColor(static_cast<int>(args.int32(0))));
 }
 
 // RGB: a COLORREF, red in the low byte.
@@ -37,18 +37,17 @@ py::Ref GetModuleHandle(PyObject* const* a, Py_ssize_t n) {
 
 py::Ref GetCurrentThreadId(PyObject* const* a, Py_ssize_t n) {
     Args args("GetCurrentThreadId", a, n, 0, 0);
-    return py::integer(current_thread());
+    return py::integer(api::GetCurrentThreadId());
 }
 
 py::Ref GetCurrentProcessId(PyObject* const* a, Py_ssize_t n) {
     Args args("GetCurrentProcessId", a, n, 0, 0);
-    return py::integer(current_process());
+    return py::integer(api::GetCurrentProcessId());
 }
 
 py::Ref SetProcessDPIAware(PyObject* const* a, Py_ssize_t n) {
     Args args("SetProcessDPIAware", a, n, 0, 0);
-    desktop().set_dpi_aware();
-    return py::integer(1);
+    return py::integer(api::SetProcessDPIAware());
 }
 
 }  // namespace
@@ -90,7 +89,7 @@ PyMethodDef desktop_methods[] = {
     method<GetSystemMetrics>("GetSystemMetrics", "GetSystemMetrics(index) -> value"),
     method<SetProcessDPIAware>("SetProcessDPIAware", "SetProcessDPIAware() -> 1"),
     method<GetSysColor>("GetSysColor", "GetSysColor(index) -> COLORREF"),
-    method<RGB>("RGB", "RGB(red, green, blue) -> COLORREF"),
+    method<RGB, false>("RGB", "RGB(red, green, blue) -> COLORREF"),
     method<GetModuleHandle>("GetModuleHandle", "GetModuleHandle(None) -> the program's module handle"),
     method<GetCurrentThreadId>("GetCurrentThreadId", "GetCurrentThreadId() -> the native thread id"),
     method<GetCurrentProcessId>("GetCurrentProcessId", "GetCurrentProcessId() -> the process id"),

@@ -6,29 +6,27 @@ namespace simdesk::face {
 
 namespace {
 
+// 0 for an unknown window, as pywin32's GetWindowDC answers.
 py::Ref GetWindowDC(PyObject* const* a, Py_ssize_t n) {
     Args args("GetWindowDC", a, n, 1, 1);
-    const Hwnd hwnd = args.hwnd(0);
-    if (hwnd != 0 && desktop().find(hwnd) == nullptr) return py::integer(0);
-    return py::integer(desktop().gdi().window_dc(hwnd));
+    return py::integer(api::GetWindowDC(args.hwnd(0)));
 }
 
 py::Ref GetDC(PyObject* const* a, Py_ssize_t n) {
     Args args("GetDC", a, n, 1, 1);
     const Hwnd hwnd = args.hwnd(0);
-    if (hwnd != 0 && desktop().find(hwnd) == nullptr) raise_invalid_handle("GetDC");
-    return py::integer(desktop().gdi().window_dc(hwnd, true));
+    return py::integer(checked("GetDC", [&] { return api::GetDC(hwnd); }));
 }
 
 py::Ref BitBlt(PyObject* const* a, Py_ssize_t n) {
     Args args("BitBlt", a, n, 9, 9);
     const GdiHandle dest = args.hwnd(0);
-    const Point to{args.int32(1), args.int32(2)};
-    const long long cx = args.int32(3), cy = args.int32(4);
+    const auto x = static_cast<int>(args.int32(1)), y = static_cast<int>(args.int32(2));
+    const auto cx = static_cast<int>(args.int32(3)), cy = static_cast<int>(args.int32(4));
     const GdiHandle source = args.hwnd(5);
-    const Point from{args.int32(6), args.int32(7)};
+    const auto x1 = static_cast<int>(args.int32(6)), y1 = static_cast<int>(args.int32(7));
     const unsigned rop = args.dword(8);
-    if (!desktop().bit_blt(dest, to, cx, cy, source, from, rop)) raise_win_error(87, "BitBlt", "The parameter is incorrect.");
+    checked("BitBlt", [&] { return api::BitBlt(dest, x, y, cx, cy, source, x1, y1, rop); });
     return py::none();
 }
 
@@ -36,44 +34,45 @@ py::Ref GetDeviceCaps(PyObject* const* a, Py_ssize_t n) {
     Args args("GetDeviceCaps", a, n, 2, 2);
     const GdiHandle hdc = args.hwnd(0);
     const auto index = static_cast<int>(args.int32(1));
-    return py::integer(desktop().device_caps(hdc, index));
+    return py::integer(api::GetDeviceCaps(hdc, index));
 }
 
 py::Ref ReleaseDC(PyObject* const* a, Py_ssize_t n) {
     Args args("ReleaseDC", a, n, 2, 2);
     const Hwnd hwnd = args.hwnd(0);
     const GdiHandle hdc = args.hwnd(1);
-    return flag(desktop().gdi().release_dc(hwnd, hdc));
+    return py::integer(api::ReleaseDC(hwnd, hdc));
 }
 
 py::Ref DeleteObject(PyObject* const* a, Py_ssize_t n) {
     Args args("DeleteObject", a, n, 1, 1);
-    if (!desktop().gdi().delete_object(args.hwnd(0))) raise_win_error(6, "DeleteObject", "The handle is invalid.");
+    const GdiHandle object = args.hwnd(0);
+    checked("DeleteObject", [&] { return api::DeleteObject(object); });
     return py::none();
 }
 
 py::Ref CreateCompatibleDC(PyObject* const* a, Py_ssize_t n) {
     Args args("CreateCompatibleDC", a, n, 1, 1);
-    return py::integer(desktop().gdi().compatible_dc(args.hwnd(0)));
+    return py::integer(api::CreateCompatibleDC(args.hwnd(0)));
 }
 
 py::Ref DeleteDC(PyObject* const* a, Py_ssize_t n) {
     Args args("DeleteDC", a, n, 1, 1);
-    return flag(desktop().gdi().delete_dc(args.hwnd(0)));
+    return py::integer(api::DeleteDC(args.hwnd(0)));
 }
 
 py::Ref CreateCompatibleBitmap(PyObject* const* a, Py_ssize_t n) {
     Args args("CreateCompatibleBitmap", a, n, 3, 3);
     const GdiHandle hdc = args.hwnd(0);
-    const long long width = args.int32(1), height = args.int32(2);
-    return py::integer(desktop().gdi().compatible_bitmap(hdc, width, height));
+    const auto width = static_cast<int>(args.int32(1)), height = static_cast<int>(args.int32(2));
+    return py::integer(api::CreateCompatibleBitmap(hdc, width, height));
 }
 
 py::Ref SelectObject(PyObject* const* a, Py_ssize_t n) {
     Args args("SelectObject", a, n, 2, 2);
     const GdiHandle hdc = args.hwnd(0);
     const GdiHandle object = args.hwnd(1);
-    return py::integer(desktop().gdi().select(hdc, object));
+    return py::integer(api::SelectObject(hdc, object));
 }
 
 const Bitmap& existing_bitmap(GdiHandle handle, const char* function) {
@@ -88,7 +87,10 @@ const Bitmap& existing_bitmap(GdiHandle handle, const char* function) {
 // The bitmap's bits as GetBitmapBits returns them.
 py::Ref GetBitmapBits(PyObject* const* a, Py_ssize_t n) {
     Args args("GetBitmapBits", a, n, 1, 1);
-    const std::string bits = desktop().gdi().bits(existing_bitmap(args.hwnd(0), "GetBitmapBits"));
+    const GdiHandle handle = args.hwnd(0);
+    const Bitmap& b = existing_bitmap(handle, "GetBitmapBits");
+    std::string bits(static_cast<std::size_t>(Gdi::width_bytes(b) * b.height), '\0');
+    bits.resize(static_cast<std::size_t>(api::GetBitmapBits(handle, static_cast<api::LONG>(bits.size()), bits.data())));
     return py::Ref::steal(PyBytes_FromStringAndSize(bits.data(), static_cast<Py_ssize_t>(bits.size())));
 }
 
@@ -108,12 +110,12 @@ py::Ref GetObject(PyObject* const* a, Py_ssize_t n) {
 
 py::Ref CreateSolidBrush(PyObject* const* a, Py_ssize_t n) {
     Args args("CreateSolidBrush", a, n, 1, 1);
-    return py::integer(desktop().gdi().solid_brush(from_colorref(args.dword(0))));
+    return py::integer(api::CreateSolidBrush(args.dword(0)));
 }
 
 py::Ref GetStockObject(PyObject* const* a, Py_ssize_t n) {
     Args args("GetStockObject", a, n, 1, 1);
-    const GdiHandle handle = Gdi::stock_object(static_cast<int>(args.int32(0)));
+    const GdiHandle handle = api::GetStockObject(static_cast<int>(args.int32(0)));
     if (handle == 0) py::raise(PyExc_NotImplementedError, "the simulated desktop has the stock brushes only");
     return py::integer(handle);
 }
@@ -123,7 +125,7 @@ py::Ref PrintWindow(PyObject* const* a, Py_ssize_t n) {
     const Hwnd hwnd = args.hwnd(0);
     const GdiHandle hdc = args.hwnd(1);
     const unsigned flags = args.dword(2);
-    return flag(desktop().print_window(hwnd, hdc, flags));
+    return py::integer(api::PrintWindow(hwnd, hdc, flags));
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ namespace simdesk::face {
     py::raise(PyExc_KeyError, text);
 }
 
+[[noreturn]] void raise_last_error(const char* function) { raise_win_error(last_error(), function); }
+
 py::Ref rect_tuple(const Rect& r) { return py::tuple({r.left, r.top, r.right, r.bottom}); }
 py::Ref point_tuple(Point p) { return py::tuple({p.x, p.y}); }
 py::Ref flag(bool value) { return py::integer(value ? 1 : 0); }
@@ -41,6 +43,7 @@ py::Ref flag(bool value) { return py::integer(value ? 1 : 0); }
     } kTexts[] = {
         {2, "The system cannot find the file specified."},
         {5, "Access is denied."},
+        {6, "The handle is invalid."},
         {87, "The parameter is incorrect."},
         {1400, "Invalid window handle."},
         {1406, "Cannot create a top-level child window."},
@@ -48,7 +51,10 @@ py::Ref flag(bool value) { return py::integer(value ? 1 : 0); }
         {1410, "Class already exists."},
         {1411, "Class does not exist."},
         {1412, "Class still has open windows."},
+        {1418, "Thread does not have a clipboard open."},
         {1421, "Control ID not found."},
+        {1444, "Invalid thread identifier."},
+        {1460, "This operation returned because the timeout period expired."},
     };
     // pywin32's text for a failure that set no error code.
     const char* text = "No error message is available";

@@ -24,8 +24,49 @@ int release_procs_at_exit(PyObject* module) {
     return 0;
 }
 
+// A thread the desktop takes as a program's tells it when it ends: its
+// thread-state dict, cleared as the thread goes, holds a capsule whose
+// destructor does.
+void ended(PyObject* capsule) {
+    auto* id = static_cast<long long*>(PyCapsule_GetPointer(capsule, "simdesk.thread"));
+    if (id == nullptr) {
+        PyErr_Clear();
+        return;
+    }
+    Desktop::thread_ended(*id);
+    delete id;
+}
+
+void adopt() {
+    PyObject* dict = PyThreadState_GetDict();  // borrowed
+    if (dict == nullptr) return;
+    auto* id = new long long(current_thread());
+    PyObject* capsule = PyCapsule_New(id, "simdesk.thread", ended);
+    if (capsule == nullptr) {
+        delete id;
+        PyErr_Clear();
+        return;
+    }
+    if (PyDict_SetItemString(dict, "simdesk.thread", capsule) < 0) PyErr_Clear();
+    Py_DECREF(capsule);
+}
+
+// What the core borrows of the interpreter; the thread that imports the
+// desktop is the script's.
+void lend_host() {
+    Host& h = host();
+    h.thread_id = &current_thread;
+    h.let_go = [] { return static_cast<void*>(PyEval_SaveThread()); };
+    h.take_back = [](void* saved) { PyEval_RestoreThread(static_cast<PyThreadState*>(saved)); };
+    h.adopt = &adopt;
+    const Entered entered;
+    desktop().set_script_thread(current_thread());
+}
+
 int exec(PyObject* module) noexcept {
     try {
+        lend_host();
+        api::set_identity(current_process());
         if (add_builtins(module) < 0) return -1;
         install_fonts();
         return release_procs_at_exit(module);

@@ -6,16 +6,9 @@ namespace simdesk::face {
 
 namespace {
 
-// The window `hwnd` if it belongs to the calling thread, else 0: GetFocus and
-// GetActiveWindow answer for the caller's own windows only.
-Hwnd own(Hwnd hwnd) {
-    const Window* w = desktop().find(hwnd);
-    return w != nullptr && w->thread_id == current_thread() ? hwnd : 0;
-}
-
 py::Ref GetForegroundWindow(PyObject* const* a, Py_ssize_t n) {
     Args args("GetForegroundWindow", a, n, 0, 0);
-    return py::integer(desktop().foreground());
+    return py::integer(api::GetForegroundWindow());
 }
 
 // Refused (the foreground locked): pywin32 raises the failure, which sets
@@ -23,15 +16,14 @@ py::Ref GetForegroundWindow(PyObject* const* a, Py_ssize_t n) {
 py::Ref SetForegroundWindow(PyObject* const* a, Py_ssize_t n) {
     Args args("SetForegroundWindow", a, n, 1, 1);
     const Hwnd hwnd = args.hwnd(0);
-    const Window* w = desktop().find(hwnd);
-    if (w == nullptr || !w->visible) raise_invalid_handle("SetForegroundWindow");
-    if (!desktop().set_foreground(hwnd)) raise_win_error(0u, "SetForegroundWindow");
+    checked("SetForegroundWindow", [&] { return api::SetForegroundWindow(hwnd); });
     return py::none();
 }
 
 py::Ref BringWindowToTop(PyObject* const* a, Py_ssize_t n) {
     Args args("BringWindowToTop", a, n, 1, 1);
-    if (!desktop().bring_to_top(args.hwnd(0))) raise_invalid_handle("BringWindowToTop");
+    const Hwnd hwnd = args.hwnd(0);
+    checked("BringWindowToTop", [&] { return api::BringWindowToTop(hwnd); });
     return py::none();
 }
 
@@ -39,15 +31,12 @@ py::Ref BringWindowToTop(PyObject* const* a, Py_ssize_t n) {
 py::Ref SetActiveWindow(PyObject* const* a, Py_ssize_t n) {
     Args args("SetActiveWindow", a, n, 1, 1);
     const Hwnd hwnd = args.hwnd(0);
-    const Hwnd previous = own(desktop().foreground());
-    if (desktop().find(hwnd) == nullptr) raise_invalid_handle("SetActiveWindow");
-    desktop().activate(hwnd);
-    return py::integer(previous);
+    return py::integer(unless_error("SetActiveWindow", [&] { return api::SetActiveWindow(hwnd); }));
 }
 
 py::Ref GetActiveWindow(PyObject* const* a, Py_ssize_t n) {
     Args args("GetActiveWindow", a, n, 0, 0);
-    return py::integer(own(desktop().foreground()));
+    return py::integer(api::GetActiveWindow());
 }
 
 // SetFocus: the window that had the focus; 0 when refused (a window of
@@ -55,14 +44,12 @@ py::Ref GetActiveWindow(PyObject* const* a, Py_ssize_t n) {
 py::Ref SetFocus(PyObject* const* a, Py_ssize_t n) {
     Args args("SetFocus", a, n, 1, 1);
     const Hwnd hwnd = args.hwnd(0);
-    if (hwnd != 0 && desktop().find(hwnd) == nullptr) raise_invalid_handle("SetFocus");
-    const Hwnd previous = own(desktop().focus());
-    return py::integer(desktop().set_focus(hwnd, current_thread()) ? previous : 0);
+    return py::integer(unless_error("SetFocus", [&] { return api::SetFocus(hwnd); }));
 }
 
 py::Ref GetFocus(PyObject* const* a, Py_ssize_t n) {
     Args args("GetFocus", a, n, 0, 0);
-    return py::integer(own(desktop().focus()));
+    return py::integer(api::GetFocus());
 }
 
 }  // namespace

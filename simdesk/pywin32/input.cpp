@@ -13,24 +13,24 @@ py::Ref keybd_event(PyObject* const* a, Py_ssize_t n) {
     const unsigned scan = args.dword(1) & 0xFF;
     const unsigned flags = args.given(2) ? args.dword(2) : 0;
     if (args.given(3)) static_cast<void>(args.param(3));  // dwExtraInfo: accepted, unused
-    desktop().keybd_event(vk, scan, flags);
+    api::keybd_event(static_cast<std::uint8_t>(vk), static_cast<std::uint8_t>(scan), flags);
     return py::none();
 }
 
 py::Ref GetKeyState(PyObject* const* a, Py_ssize_t n) {
     Args args("GetKeyState", a, n, 1, 1);
-    return py::integer(desktop().key_state(static_cast<int>(args.int32(0))));
+    return py::integer(api::GetKeyState(static_cast<int>(args.int32(0))));
 }
 
 py::Ref GetAsyncKeyState(PyObject* const* a, Py_ssize_t n) {
     Args args("GetAsyncKeyState", a, n, 1, 1);
-    return py::integer(desktop().async_key_state(static_cast<int>(args.int32(0))));
+    return py::integer(api::GetAsyncKeyState(static_cast<int>(args.int32(0))));
 }
 
 py::Ref MapVirtualKey(PyObject* const* a, Py_ssize_t n) {
     Args args("MapVirtualKey", a, n, 2, 3);
     const unsigned code = args.dword(0), type = args.dword(1);  // the layout: there is one
-    return py::integer(layout::map_virtual_key(code, type));
+    return py::integer(api::MapVirtualKeyW(code, type));
 }
 
 // The character a str or bytes of one holds.
@@ -48,39 +48,40 @@ char16_t one_character(const Args& args, const char* function) {
 
 py::Ref VkKeyScan(PyObject* const* a, Py_ssize_t n) {
     Args args("VkKeyScan", a, n, 1, 1);
-    return py::integer(layout::vk_key_scan(one_character(args, "VkKeyScan")));
+    return py::integer(api::VkKeyScanW(one_character(args, "VkKeyScan")));
 }
 
 py::Ref VkKeyScanEx(PyObject* const* a, Py_ssize_t n) {
     Args args("VkKeyScanEx", a, n, 2, 2);
-    return py::integer(layout::vk_key_scan(one_character(args, "VkKeyScanEx")));
+    return py::integer(api::VkKeyScanW(one_character(args, "VkKeyScanEx")));
 }
 
 py::Ref GetDoubleClickTime(PyObject* const* a, Py_ssize_t n) {
     Args args("GetDoubleClickTime", a, n, 0, 0);
-    return py::integer(Desktop::kDoubleClickMilliseconds);
+    return py::integer(api::GetDoubleClickTime());
 }
 
 py::Ref SetCursorPos(PyObject* const* a, Py_ssize_t n) {
     Args args("SetCursorPos", a, n, 1, 1);
-    desktop().set_cursor(desktop().to_physical(args.point(0)));
+    const Point p = args.point(0);
+    checked("SetCursorPos", [&] { return api::SetCursorPos(static_cast<int>(p.x), static_cast<int>(p.y)); });
     return py::none();
 }
 
 py::Ref GetCursorPos(PyObject* const* a, Py_ssize_t n) {
     Args args("GetCursorPos", a, n, 0, 0);
-    return point_tuple(desktop().to_process(desktop().cursor()));
+    api::POINT p;
+    checked("GetCursorPos", [&] { return api::GetCursorPos(&p); });
+    return point_tuple({p.x, p.y});
 }
 
 py::Ref mouse_event(PyObject* const* a, Py_ssize_t n) {
     Args args("mouse_event", a, n, 3, 5);
     const unsigned flags = args.dword(0);
-    // DWORDs in the C signature; a relative move is their signed reading.
-    const long long dx = static_cast<std::int32_t>(args.dword(1));
-    const long long dy = static_cast<std::int32_t>(args.dword(2));
-    const long long data = args.given(3) ? static_cast<std::int32_t>(args.dword(3)) : 0;
+    const unsigned dx = args.dword(1), dy = args.dword(2);
+    const unsigned data = args.given(3) ? args.dword(3) : 0;
     if (args.given(4)) static_cast<void>(args.param(4));  // dwExtraInfo: accepted, unused
-    desktop().mouse_event(flags, dx, dy, data);
+    api::mouse_event(flags, dx, dy, data);
     return py::none();
 }
 

@@ -6,13 +6,6 @@ namespace simdesk::face {
 
 namespace {
 
-// The window for a call that fails on an unknown handle.
-const Window& existing(Hwnd hwnd, const char* function) {
-    const Window* w = desktop().find(hwnd);
-    if (w == nullptr) raise_invalid_handle(function);
-    return *w;
-}
-
 // --- creation and destruction --------------------------------------------------
 
 // CreateWindowEx(exstyle, class, title, style, x, y, width, height, parent,
@@ -32,9 +25,15 @@ py::Ref create(const char* function, PyObject* const* a, Py_ssize_t n, bool exte
     p.parent = args.hwnd(at + 7);
     p.menu = args.hwnd(at + 8);
     p.instance = args.hwnd(at + 9);
-    p.thread_id = current_thread();
-    p.process_id = current_process();
-    return py::integer(win32_call(function, [&] { return desktop().create_window(p); }));
+    const api::LPCWSTR class_name = p.atom != 0 ? reinterpret_cast<api::LPCWSTR>(static_cast<std::uintptr_t>(p.atom))
+                                                : p.class_name.c_str();
+    const api::LPCWSTR title = args.given(at + 1) ? p.title.c_str() : nullptr;
+    return py::integer(checked(function, [&] {
+        return api::CreateWindowExW(static_cast<api::DWORD>(p.exstyle), class_name, title, static_cast<api::DWORD>(p.style),
+                                    static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.width),
+                                    static_cast<int>(p.height), p.parent, static_cast<std::uintptr_t>(p.menu),
+                                    static_cast<std::uintptr_t>(p.instance), nullptr);
+    }));
 }
 
 py::Ref CreateWindow(PyObject* const* a, Py_ssize_t n) { return create("CreateWindow", a, n, false); }
@@ -44,7 +43,7 @@ py::Ref CreateWindowEx(PyObject* const* a, Py_ssize_t n) { return create("Create
 py::Ref DestroyWindow(PyObject* const* a, Py_ssize_t n) {
     Args args("DestroyWindow", a, n, 1, 1);
     const Hwnd hwnd = args.hwnd(0);
-    win32_call("DestroyWindow", [&] { desktop().destroy_window(hwnd, current_thread()); });
+    checked("DestroyWindow", [&] { return api::DestroyWindow(hwnd); });
     return py::none();
 }
 
@@ -54,14 +53,13 @@ py::Ref ShowWindow(PyObject* const* a, Py_ssize_t n) {
     Args args("ShowWindow", a, n, 2, 2);
     const Hwnd hwnd = args.hwnd(0);
     const auto cmd = static_cast<int>(args.int32(1));
-    return flag(desktop().show_window(hwnd, cmd));
+    return py::integer(api::ShowWindow(hwnd, cmd));
 }
 
 py::Ref UpdateWindow(PyObject* const* a, Py_ssize_t n) {
     Args args("UpdateWindow", a, n, 1, 1);
     const Hwnd hwnd = args.hwnd(0);
-    existing(hwnd, "UpdateWindow");
-    desktop().update_window(hwnd);
+    checked("UpdateWindow", [&] { return api::UpdateWindow(hwnd); });
     return py::none();
 }
 
@@ -69,8 +67,7 @@ py::Ref UpdateWindow(PyObject* const* a, Py_ssize_t n) {
 py::Ref InvalidateRect(PyObject* const* a, Py_ssize_t n) {
     Args args("InvalidateRect", a, n, 3, 3);
     const Hwnd hwnd = args.hwnd(0);
-    existing(hwnd, "InvalidateRect");
-    desktop().invalidate(hwnd);
+    checked("InvalidateRect", [&] { return api::InvalidateRect(hwnd, nullptr, 1); });
     return py::none();
 }
 
@@ -78,178 +75,171 @@ py::Ref SetWindowPos(PyObject* const* a, Py_ssize_t n) {
     Args args("SetWindowPos", a, n, 7, 7);
     const Hwnd hwnd = args.hwnd(0);
     const Hwnd insert_after = args.hwnd(1);
-    const long long x = args.int32(2), y = args.int32(3), cx = args.int32(4), cy = args.int32(5);
+    const auto x = static_cast<int>(args.int32(2)), y = static_cast<int>(args.int32(3));
+    const auto cx = static_cast<int>(args.int32(4)), cy = static_cast<int>(args.int32(5));
     const unsigned flags = args.dword(6);
-    if (!desktop().set_window_pos(hwnd, insert_after, x, y, cx, cy, flags)) raise_invalid_handle("SetWindowPos");
+    checked("SetWindowPos", [&] { return api::SetWindowPos(hwnd, insert_after, x, y, cx, cy, flags); });
     return py::none();
 }
 
 py::Ref MoveWindow(PyObject* const* a, Py_ssize_t n) {
     Args args("MoveWindow", a, n, 6, 6);
     const Hwnd hwnd = args.hwnd(0);
-    const long long x = args.int32(1), y = args.int32(2), cx = args.int32(3), cy = args.int32(4);
-    static_cast<void>(args[5].truthy());  // bRepaint: windows are drawn from their state
-    existing(hwnd, "MoveWindow");
-    desktop().move_window(hwnd, x, y, cx, cy);
+    const auto x = static_cast<int>(args.int32(1)), y = static_cast<int>(args.int32(2));
+    const auto cx = static_cast<int>(args.int32(3)), cy = static_cast<int>(args.int32(4));
+    const bool repaint = args[5].truthy();
+    checked("MoveWindow", [&] { return api::MoveWindow(hwnd, x, y, cx, cy, repaint ? 1 : 0); });
     return py::none();
 }
+
+py::Ref point_of(const api::POINT& p) { return point_tuple({p.x, p.y}); }
+py::Ref rect_of(const api::RECT& r) { return rect_tuple({r.left, r.top, r.right, r.bottom}); }
 
 // (flags, showCmd, ptMinPosition, ptMaxPosition, rcNormalPosition).
 py::Ref GetWindowPlacement(PyObject* const* a, Py_ssize_t n) {
     Args args("GetWindowPlacement", a, n, 1, 1);
-    const Window& w = existing(args.hwnd(0), "GetWindowPlacement");
-    const long long show = w.show == Show::minimized   ? win32::SW_SHOWMINIMIZED
-                           : w.show == Show::maximized ? win32::SW_SHOWMAXIMIZED
-                                                       : win32::SW_SHOWNORMAL;
-    const Rect normal = w.parent == 0 ? desktop().to_process(w.normal) : w.normal;
-    return py::tuple({0LL, show, point_tuple({-1, -1}), point_tuple({-1, -1}), rect_tuple(normal)});
+    const Hwnd hwnd = args.hwnd(0);
+    api::WINDOWPLACEMENT p;
+    checked("GetWindowPlacement", [&] { return api::GetWindowPlacement(hwnd, &p); });
+    return py::tuple({static_cast<long long>(p.flags), static_cast<long long>(p.showCmd), point_of(p.ptMinPosition),
+                      point_of(p.ptMaxPosition), rect_of(p.rcNormalPosition)});
 }
 
 // --- geometry ------------------------------------------------------------------------
 
-// The desktop window covers the primary monitor.
-Rect rect_of(Hwnd hwnd, const char* function, bool client) {
-    if (hwnd == Desktop::kDesktopWindow) return desktop().to_process(desktop().monitors().front());
-    const Window& w = existing(hwnd, function);
-    return desktop().to_process(client ? desktop().client_rect(w) : desktop().window_rect(w));
+api::POINT point_arg(const Args& args, Py_ssize_t i) {
+    const Point p = args.point(i);
+    return {static_cast<api::LONG>(p.x), static_cast<api::LONG>(p.y)};
 }
 
 py::Ref ScreenToClient(PyObject* const* a, Py_ssize_t n) {
     Args args("ScreenToClient", a, n, 2, 2);
     const Hwnd hwnd = args.hwnd(0);
-    const Point p = args.point(1);
-    const Rect client = rect_of(hwnd, "ScreenToClient", true);
-    return point_tuple({p.x - client.left, p.y - client.top});
+    api::POINT p = point_arg(args, 1);
+    checked("ScreenToClient", [&] { return api::ScreenToClient(hwnd, &p); });
+    return point_of(p);
 }
 
 py::Ref ClientToScreen(PyObject* const* a, Py_ssize_t n) {
     Args args("ClientToScreen", a, n, 2, 2);
     const Hwnd hwnd = args.hwnd(0);
-    const Point p = args.point(1);
-    const Rect client = rect_of(hwnd, "ClientToScreen", true);
-    return point_tuple({p.x + client.left, p.y + client.top});
+    api::POINT p = point_arg(args, 1);
+    checked("ClientToScreen", [&] { return api::ClientToScreen(hwnd, &p); });
+    return point_of(p);
 }
 
 py::Ref GetWindowRect(PyObject* const* a, Py_ssize_t n) {
     Args args("GetWindowRect", a, n, 1, 1);
-    return rect_tuple(rect_of(args.hwnd(0), "GetWindowRect", false));
+    const Hwnd hwnd = args.hwnd(0);
+    api::RECT r;
+    checked("GetWindowRect", [&] { return api::GetWindowRect(hwnd, &r); });
+    return rect_of(r);
 }
 
 py::Ref GetClientRect(PyObject* const* a, Py_ssize_t n) {
     Args args("GetClientRect", a, n, 1, 1);
-    const Rect client = rect_of(args.hwnd(0), "GetClientRect", true);
-    return rect_tuple({0, 0, client.width(), client.height()});
+    const Hwnd hwnd = args.hwnd(0);
+    api::RECT r;
+    checked("GetClientRect", [&] { return api::GetClientRect(hwnd, &r); });
+    return rect_of(r);
 }
 
 py::Ref WindowFromPoint(PyObject* const* a, Py_ssize_t n) {
     Args args("WindowFromPoint", a, n, 1, 1);
-    return py::integer(desktop().window_from_point(desktop().to_physical(args.point(0))));
+    return py::integer(api::WindowFromPoint(point_arg(args, 0)));
 }
 
 // --- state and text ------------------------------------------------------------------
 
-// The window a query names, or null: queries answer 0 for unknown handles.
-const Window* queried(const char* function, PyObject* const* a, Py_ssize_t n) {
+// A query of one window: its answer, 0 for an unknown handle.
+template <api::BOOL (*Query)(api::HWND)>
+py::Ref query(const char* function, PyObject* const* a, Py_ssize_t n) {
     Args args(function, a, n, 1, 1);
-    return desktop().find(args.hwnd(0));
+    return py::integer(Query(args.hwnd(0)));
 }
 
-py::Ref IsWindow(PyObject* const* a, Py_ssize_t n) {
-    Args args("IsWindow", a, n, 1, 1);
-    const Hwnd hwnd = args.hwnd(0);
-    return flag(hwnd == Desktop::kDesktopWindow || desktop().find(hwnd) != nullptr);
-}
-
-// "If the specified window, its parent window, its parent's parent window,
-// and so forth, have the WS_VISIBLE style, the return value is nonzero."
-py::Ref IsWindowVisible(PyObject* const* a, Py_ssize_t n) {
-    const Window* w = queried("IsWindowVisible", a, n);
-    while (w != nullptr && w->visible && w->parent != 0) w = desktop().find(w->parent);
-    return flag(w != nullptr && w->visible);
-}
-
-py::Ref IsWindowEnabled(PyObject* const* a, Py_ssize_t n) {
-    const Window* w = queried("IsWindowEnabled", a, n);
-    return flag(w != nullptr && w->enabled);
-}
-
-py::Ref IsIconic(PyObject* const* a, Py_ssize_t n) {
-    const Window* w = queried("IsIconic", a, n);
-    return flag(w != nullptr && w->show == Show::minimized);
-}
-
-py::Ref IsZoomed(PyObject* const* a, Py_ssize_t n) {
-    const Window* w = queried("IsZoomed", a, n);
-    return flag(w != nullptr && w->show == Show::maximized);
-}
+py::Ref IsWindow(PyObject* const* a, Py_ssize_t n) { return query<api::IsWindow>("IsWindow", a, n); }
+py::Ref IsWindowVisible(PyObject* const* a, Py_ssize_t n) { return query<api::IsWindowVisible>("IsWindowVisible", a, n); }
+py::Ref IsWindowEnabled(PyObject* const* a, Py_ssize_t n) { return query<api::IsWindowEnabled>("IsWindowEnabled", a, n); }
+py::Ref IsIconic(PyObject* const* a, Py_ssize_t n) { return query<api::IsIconic>("IsIconic", a, n); }
+py::Ref IsZoomed(PyObject* const* a, Py_ssize_t n) { return query<api::IsZoomed>("IsZoomed", a, n); }
 
 // EnableWindow: whether the window was disabled before.
 py::Ref EnableWindow(PyObject* const* a, Py_ssize_t n) {
     Args args("EnableWindow", a, n, 2, 2);
     const Hwnd hwnd = args.hwnd(0);
     const bool enable = args[1].truthy();
-    existing(hwnd, "EnableWindow");
-    return flag(desktop().enable_window(hwnd, enable));
+    return py::integer(unless_error("EnableWindow", [&] { return api::EnableWindow(hwnd, enable ? 1 : 0); }));
 }
 
 // The text the system keeps for the window, read without a message (as for
-// a window of another process).
+// a window of another process); '' for an unknown handle.
 py::Ref GetWindowText(PyObject* const* a, Py_ssize_t n) {
-    const Window* w = queried("GetWindowText", a, n);
-    return utf16_string(w == nullptr ? Text{} : w->text);
+    Args args("GetWindowText", a, n, 1, 1);
+    const Hwnd hwnd = args.hwnd(0);
+    Text text(static_cast<std::size_t>(api::GetWindowTextLengthW(hwnd)) + 1, u'\0');
+    text.resize(static_cast<std::size_t>(api::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return utf16_string(text);
 }
 
 py::Ref GetWindowTextLength(PyObject* const* a, Py_ssize_t n) {
-    const Window* w = queried("GetWindowTextLength", a, n);
-    return py::integer(w == nullptr ? 0 : static_cast<long long>(w->text.size()));
+    Args args("GetWindowTextLength", a, n, 1, 1);
+    return py::integer(api::GetWindowTextLengthW(args.hwnd(0)));
 }
 
-// SetWindowText "causes a WM_SETTEXT message to be sent to the specified window".
 py::Ref SetWindowText(PyObject* const* a, Py_ssize_t n) {
     Args args("SetWindowText", a, n, 2, 2);
     const Hwnd hwnd = args.hwnd(0);
-    const LentText text(args.wide(1));
-    existing(hwnd, "SetWindowText");
-    desktop().send(hwnd, {win32::WM_SETTEXT, 0, text.address()});
+    const Text text = args.wide(1);
+    checked("SetWindowText", [&] { return api::SetWindowTextW(hwnd, text.c_str()); });
     return py::none();
 }
 
-// The window longs answer 0 for an unknown handle, as the raw calls do.
+// The window longs answer 0 for an unknown handle, as pywin32's do.
 py::Ref GetWindowLong(PyObject* const* a, Py_ssize_t n) {
     Args args("GetWindowLong", a, n, 2, 2);
     const Hwnd hwnd = args.hwnd(0);
     const auto index = static_cast<int>(args.int32(1));
-    const Window* w = desktop().find(hwnd);
-    return py::integer(w == nullptr ? 0 : desktop().window_long(*w, index));
+    return py::integer(api::GetWindowLongW(hwnd, index));
 }
 
 py::Ref SetWindowLong(PyObject* const* a, Py_ssize_t n) {
     Args args("SetWindowLong", a, n, 3, 3);
     const Hwnd hwnd = args.hwnd(0);
     const auto index = static_cast<int>(args.int32(1));
-    const long long value = static_cast<std::int32_t>(args.dword(2));
-    Window* w = desktop().find(hwnd);
-    return py::integer(w == nullptr ? 0 : desktop().set_window_long(*w, index, value));
+    const auto value = static_cast<api::LONG>(args.dword(2));
+    return py::integer(api::SetWindowLongW(hwnd, index, value));
 }
 
 // --- the tree ----------------------------------------------------------------------------
 
-// Calls `callback(hwnd, extra)` for each window, as long as it answers None
-// or something true; whether it went through all of them.
-bool enumerate(const std::vector<Hwnd>& windows, py::Borrowed callback, py::Borrowed extra) {
-    for (Hwnd hwnd : windows) {
-        if (desktop().find(hwnd) == nullptr) continue;  // gone meanwhile
+// The callback `callback(hwnd, extra)` as a window enumeration's: it goes on
+// while the callback answers None or something true. What it raises
+// propagates.
+api::EnumProc enum_proc(py::Borrowed callback, py::Borrowed extra) {
+    return [callback, extra](api::HWND hwnd) -> api::BOOL {
         py::Ref result = callback({hwnd, extra});
-        if (!result.is_none() && !result.truthy()) return false;
-    }
-    return true;
+        return result.is_none() || result.truthy() ? 1 : 0;
+    };
 }
 
 // EnumWindows: every top-level window, hidden ones too, in Z-order. A
-// callback that stops it makes the call fail, which pywin32 raises.
+// callback that stops it makes EnumWindows answer FALSE with no error set,
+// which pywin32 does not raise for: None.
 py::Ref EnumWindows(PyObject* const* a, Py_ssize_t n) {
     Args args("EnumWindows", a, n, 2, 2);
-    if (!enumerate(desktop().z_order(), args[0], args[1])) raise_win_error(0u, "EnumWindows");
+    const api::EnumProc proc = enum_proc(args[0], args[1]);
+    unless_error("EnumWindows", [&] { return api::EnumWindows(proc); });
+    return py::none();
+}
+
+// EnumThreadWindows: the thread's top-level windows, in Z-order. Stopped, or
+// with no window to give, it answers FALSE with no error set: None.
+py::Ref EnumThreadWindows(PyObject* const* a, Py_ssize_t n) {
+    Args args("EnumThreadWindows", a, n, 3, 3);
+    const auto thread = static_cast<api::DWORD>(args.param(0));
+    const api::EnumProc proc = enum_proc(args[1], args[2]);
+    unless_error("EnumThreadWindows", [&] { return api::EnumThreadWindows(thread, proc); });
     return py::none();
 }
 
@@ -258,83 +248,78 @@ py::Ref EnumWindows(PyObject* const* a, Py_ssize_t n) {
 py::Ref EnumChildWindows(PyObject* const* a, Py_ssize_t n) {
     Args args("EnumChildWindows", a, n, 3, 3);
     const Hwnd parent = args.hwnd(0);
-    const bool top = parent == 0 || parent == Desktop::kDesktopWindow;
-    if (!top) existing(parent, "EnumChildWindows");
-    enumerate(top ? desktop().z_order() : desktop().descendants(parent), args[1], args[2]);
+    const api::EnumProc proc = enum_proc(args[1], args[2]);
+    unless_error("EnumChildWindows", [&] { return api::EnumChildWindows(parent, proc); });
     return py::none();
 }
 
 // FindWindow and FindWindowEx: no match is a failure, which pywin32 raises
 // with the error the call leaves (ERROR_FILE_NOT_FOUND).
-Hwnd found(Hwnd hwnd, const char* function) {
-    if (hwnd == 0) raise_win_error(2u, function);
-    return hwnd;
-}
-
 py::Ref FindWindow(PyObject* const* a, Py_ssize_t n) {
     Args args("FindWindow", a, n, 2, 2);
     const auto class_name = args.wide_or_none(0);
     const auto title = args.wide_or_none(1);
-    return py::integer(found(desktop().find_window(0, 0, class_name, title), "FindWindow"));
+    return py::integer(checked("FindWindow", [&] {
+        return api::FindWindowExW(0, 0, class_name ? class_name->c_str() : nullptr, title ? title->c_str() : nullptr);
+    }));
 }
 
 py::Ref FindWindowEx(PyObject* const* a, Py_ssize_t n) {
     Args args("FindWindowEx", a, n, 4, 4);
-    Hwnd parent = args.hwnd(0);
+    const Hwnd parent = args.hwnd(0);
     const Hwnd after = args.hwnd(1);
     const auto class_name = args.wide_or_none(2);
     const auto title = args.wide_or_none(3);
-    if (parent == Desktop::kDesktopWindow) parent = 0;
-    return py::integer(found(desktop().find_window(parent, after, class_name, title), "FindWindowEx"));
+    return py::integer(checked("FindWindowEx", [&] {
+        return api::FindWindowExW(parent, after, class_name ? class_name->c_str() : nullptr,
+                                  title ? title->c_str() : nullptr);
+    }));
 }
 
 // GetParent: a child's parent; a pop-up window's owner; else 0.
 py::Ref GetParent(PyObject* const* a, Py_ssize_t n) {
-    const Window* w = queried("GetParent", a, n);
-    if (w == nullptr) return py::integer(0);
-    if (w->parent != 0) return py::integer(w->parent);
-    return py::integer((w->style & win32::WS_POPUP) ? w->owner : 0);
+    Args args("GetParent", a, n, 1, 1);
+    return py::integer(api::GetParent(args.hwnd(0)));
 }
 
 py::Ref IsChild(PyObject* const* a, Py_ssize_t n) {
     Args args("IsChild", a, n, 2, 2);
     const Hwnd parent = args.hwnd(0), hwnd = args.hwnd(1);
-    return flag(desktop().is_child(parent, hwnd));
+    return py::integer(api::IsChild(parent, hwnd));
 }
 
 py::Ref GetWindow(PyObject* const* a, Py_ssize_t n) {
     Args args("GetWindow", a, n, 2, 2);
     const Hwnd hwnd = args.hwnd(0);
     const auto command = static_cast<unsigned>(args.int32(1));
-    existing(hwnd, "GetWindow");
-    return py::integer(desktop().relative(hwnd, command));
+    return py::integer(unless_error("GetWindow", [&] { return api::GetWindow(hwnd, command); }));
 }
 
 py::Ref GetDesktopWindow(PyObject* const* a, Py_ssize_t n) {
     Args args("GetDesktopWindow", a, n, 0, 0);
-    return py::integer(Desktop::kDesktopWindow);
+    return py::integer(api::GetDesktopWindow());
 }
 
 py::Ref GetDlgItem(PyObject* const* a, Py_ssize_t n) {
     Args args("GetDlgItem", a, n, 2, 2);
     const Hwnd dialog = args.hwnd(0);
-    const long long id = args.int32(1);
-    existing(dialog, "GetDlgItem");
-    const Hwnd item = desktop().dialog_item(dialog, id);
-    if (item == 0) raise_win_error(1421u, "GetDlgItem");
-    return py::integer(item);
+    const auto id = static_cast<int>(args.int32(1));
+    return py::integer(checked("GetDlgItem", [&] { return api::GetDlgItem(dialog, id); }));
 }
 
 py::Ref GetDlgCtrlID(PyObject* const* a, Py_ssize_t n) {
     Args args("GetDlgCtrlID", a, n, 1, 1);
-    return py::integer(existing(args.hwnd(0), "GetDlgCtrlID").id);
+    const Hwnd hwnd = args.hwnd(0);
+    return py::integer(unless_error("GetDlgCtrlID", [&] { return api::GetDlgCtrlID(hwnd); }));
 }
 
 // (thread id, process id) of the code that created the window.
 py::Ref GetWindowThreadProcessId(PyObject* const* a, Py_ssize_t n) {
     Args args("GetWindowThreadProcessId", a, n, 1, 1);
-    const Window& w = existing(args.hwnd(0), "GetWindowThreadProcessId");
-    return py::tuple({w.thread_id, w.process_id});
+    const Hwnd hwnd = args.hwnd(0);
+    api::DWORD process = 0;
+    const api::DWORD thread = checked("GetWindowThreadProcessId", [&] { return api::GetWindowThreadProcessId(hwnd, &process); });
+    return py::tuple({static_cast<long long>(thread), static_cast<long long>(process)});
 }
 
 }  // namespace
@@ -438,6 +423,7 @@ PyMethodDef windows_methods[] = {
     method<SetWindowText>("SetWindowText", "SetWindowText(hwnd, text); sends WM_SETTEXT"),
     method<GetWindowLong>("GetWindowLong", "GetWindowLong(hwnd, index) -> value"),
     method<SetWindowLong>("SetWindowLong", "SetWindowLong(hwnd, index, value) -> previous value"),
+    method<EnumThreadWindows>("EnumThreadWindows", "EnumThreadWindows(thread id, callback, extra); callback(hwnd, extra) for each of its top-level windows"),
     method<EnumWindows>("EnumWindows", "EnumWindows(callback, extra); callback(hwnd, extra) for each top-level window"),
     method<EnumChildWindows>("EnumChildWindows",
                              "EnumChildWindows(hwnd, callback, extra); callback(hwnd, extra) for each descendant"),

@@ -19,6 +19,11 @@ ClassId class_id(const Args& args, Py_ssize_t i, const char* function) {
     throw py::Error{};
 }
 
+// The class as Windows' calls take it: its name, or its atom (MAKEINTATOM).
+api::LPCWSTR class_pointer(const ClassId& id) {
+    return id.atom != 0 ? reinterpret_cast<api::LPCWSTR>(static_cast<std::uintptr_t>(id.atom)) : id.name.c_str();
+}
+
 // RegisterClass(wndclass): the WNDCLASS's lpszClassName, lpfnWndProc (a
 // callable or a dict of handlers by message), style, hbrBackground and
 // hInstance. Returns the class atom.
@@ -27,30 +32,31 @@ py::Ref RegisterClass(PyObject* const* a, Py_ssize_t n) {
     py::Borrowed wc = args[0];
     py::Ref name = wc.attr("lpszClassName");
     if (!PyUnicode_Check(name)) py::raise(PyExc_TypeError, "RegisterClass(): lpszClassName must be a str");
-    WindowClass cls;
-    cls.name = utf16_of(name);
-    cls.procedure = procedure_of(wc.attr("lpfnWndProc"), "lpfnWndProc");
+    const Text class_name = utf16_of(name);
+    api::WNDCLASSW cls;
+    cls.lpszClassName = class_name.c_str();
+    Procedure procedure = procedure_of(wc.attr("lpfnWndProc"), "lpfnWndProc");
     cls.style = static_cast<unsigned>(wc.attr("style").as_long());
-    cls.background = wc.attr("hbrBackground").as_long();
-    cls.instance = wc.attr("hInstance").as_long();
-    return py::integer(win32_call("RegisterClass", [&] { return desktop().register_class(std::move(cls)); }));
+    cls.hbrBackground = wc.attr("hbrBackground").as_long();
+    cls.hInstance = static_cast<std::uintptr_t>(wc.attr("hInstance").as_long());
+    return py::integer(checked("RegisterClass", [&] { return api::register_class(cls, std::move(procedure)); }));
 }
 
 py::Ref UnregisterClass(PyObject* const* a, Py_ssize_t n) {
     Args args("UnregisterClass", a, n, 2, 2);
     const ClassId id = class_id(args, 0, "UnregisterClass");
     static_cast<void>(args.hwnd(1));  // hInstance: classes are not kept apart by module here
-    win32_call("UnregisterClass", [&] { desktop().unregister_class(id.name, id.atom); });
+    checked("UnregisterClass", [&] { return api::UnregisterClassW(class_pointer(id), 0); });
     return py::none();
 }
 
 py::Ref GetClassName(PyObject* const* a, Py_ssize_t n) {
     Args args("GetClassName", a, n, 1, 1);
     const Hwnd hwnd = args.hwnd(0);
-    if (hwnd == Desktop::kDesktopWindow) return py::string("#32769");
-    const Window* w = desktop().find(hwnd);
-    if (w == nullptr) raise_invalid_handle("GetClassName");
-    return utf16_string(w->class_name);
+    Text name(256, u'\0');  // the longest class name, and its NUL
+    name.resize(static_cast<std::size_t>(
+        checked("GetClassName", [&] { return api::GetClassNameW(hwnd, name.data(), static_cast<int>(name.size())); })));
+    return utf16_string(name);
 }
 
 }  // namespace

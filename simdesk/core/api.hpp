@@ -1,0 +1,235 @@
+// The Windows functions the desktop models, each once, with Windows'
+// arguments, results and last error: both faces (pywin32/ and dll/) call
+// these and only convert. A function fails as its Windows namesake does: it
+// returns what that returns on failure and leaves the code GetLastError would
+// give in the thread's last error (errors.hpp); where Windows documents no
+// error for a failure, none is set. Handles are the desktop's (Hwnd,
+// GdiHandle); text is UTF-16 (LPCWSTR: NUL-terminated, or an atom below
+// 0x10000 where Windows takes one). Defined by subsystem: api_windows.cpp
+// (windows, their tree, places, states and text; activation and focus),
+// api_input.cpp (input, the keyboard layout, metrics and DPI, the process),
+// api_class.cpp (classes, CreateWindowEx, DefWindowProc), api_message.cpp
+// (sending, posting, the message loop), api_gdi.cpp (device
+// contexts, bitmaps, capture), api_clipboard.cpp (the clipboard, global memory).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "desktop.hpp"
+
+namespace simdesk::api {
+
+using HWND = Hwnd;
+using HDC = GdiHandle;
+using HGDIOBJ = GdiHandle;
+using BOOL = int;
+using UINT = unsigned;
+using DWORD = std::uint32_t;
+using LONG = std::int32_t;
+using SHORT = std::int16_t;
+using COLORREF = DWORD;
+using LPCWSTR = const char16_t*;
+using HRESULT = std::int32_t;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+using ATOM = std::uint16_t;
+using WNDPROC = LRESULT (*)(void* hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+
+struct POINT {
+    LONG x = 0;
+    LONG y = 0;
+};
+
+struct RECT {
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = 0;
+    LONG bottom = 0;
+};
+
+struct WINDOWPLACEMENT {
+    UINT length = sizeof(WINDOWPLACEMENT);
+    UINT flags = 0;
+    UINT showCmd = 0;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+static_assert(sizeof(WINDOWPLACEMENT) == 44);
+
+// As the 64-bit headers lay it out: 48 bytes, the last 4 padding.
+struct MSG {
+    HWND hwnd = 0;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    DWORD time = 0;
+    POINT pt;
+};
+static_assert(sizeof(MSG) == 48 && offsetof(MSG, time) == 32 && offsetof(MSG, pt) == 36);
+
+// As the 64-bit headers lay it out (72 bytes).
+struct WNDCLASSW {
+    UINT style = 0;
+    WNDPROC lpfnWndProc = nullptr;
+    int cbClsExtra = 0;
+    int cbWndExtra = 0;
+    std::uintptr_t hInstance = 0;
+    std::uintptr_t hIcon = 0;
+    std::uintptr_t hCursor = 0;
+    GdiHandle hbrBackground = 0;  // a brush, or COLOR_x + 1
+    LPCWSTR lpszMenuName = nullptr;
+    LPCWSTR lpszClassName = nullptr;
+};
+static_assert(sizeof(WNDCLASSW) == 72 && offsetof(WNDCLASSW, lpszClassName) == 64);
+
+// A pointer the caller passed cannot be written: Windows' calls probe what
+// they are given and fail with ERROR_NOACCESS, FALSE.
+BOOL no_access();
+
+// WNDENUMPROC with its LPARAM bound: TRUE to go on.
+using EnumProc = std::function<BOOL(HWND)>;
+
+// The process's id, as windows record their creator: the face that loads
+// the desktop gives it; the calling thread's is the host's (lock.hpp).
+void set_identity(long long process_id);
+DWORD GetCurrentThreadId();
+DWORD GetCurrentProcessId();
+// The program's own module (no name) only.
+std::uintptr_t GetModuleHandleW(LPCWSTR name);
+
+// --- classes and creation (api_class.cpp) ---------------------------------------
+
+ATOM RegisterClassW(const WNDCLASSW* wc);
+// RegisterClassW with the procedure a face made of lpfnWndProc.
+ATOM register_class(const WNDCLASSW& wc, Procedure procedure);
+BOOL UnregisterClassW(LPCWSTR class_name, std::uintptr_t instance);
+HWND CreateWindowExW(DWORD exstyle, LPCWSTR class_name, LPCWSTR title, DWORD style, int x, int y, int width,
+                     int height, HWND parent, std::uintptr_t menu, std::uintptr_t instance, void* param);
+LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+HGDIOBJ GetStockObject(int index);
+
+// --- windows (api_windows.cpp) -------------------------------------------------
+
+BOOL IsWindow(HWND hwnd);
+BOOL IsWindowVisible(HWND hwnd);
+BOOL IsWindowEnabled(HWND hwnd);
+BOOL IsIconic(HWND hwnd);
+BOOL IsZoomed(HWND hwnd);
+BOOL IsChild(HWND parent, HWND hwnd);
+HWND GetParent(HWND hwnd);
+HWND GetWindow(HWND hwnd, UINT command);
+HWND GetDesktopWindow();
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND hwnd);
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id);
+HWND FindWindowExW(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR title);
+BOOL EnumWindows(const EnumProc& proc);
+BOOL EnumChildWindows(HWND parent, const EnumProc& proc);
+BOOL EnumThreadWindows(DWORD thread_id, const EnumProc& proc);
+// Text in UTF-16 units; GetWindowTextW and GetClassNameW copy at most
+// `size` - 1 of them and a NUL, and return the units copied.
+int GetWindowTextW(HWND hwnd, char16_t* buffer, int size);
+int GetWindowTextLengthW(HWND hwnd);
+int GetClassNameW(HWND hwnd, char16_t* buffer, int size);
+BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
+LONG GetWindowLongW(HWND hwnd, int index);
+LONG SetWindowLongW(HWND hwnd, int index, LONG value);
+BOOL GetWindowRect(HWND hwnd, RECT* rect);
+BOOL GetClientRect(HWND hwnd, RECT* rect);
+BOOL ClientToScreen(HWND hwnd, POINT* point);
+BOOL ScreenToClient(HWND hwnd, POINT* point);
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+HWND WindowFromPoint(POINT point);
+BOOL ShowWindow(HWND hwnd, int command);
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags);
+BOOL UpdateWindow(HWND hwnd);
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL DestroyWindow(HWND hwnd);
+
+// --- messages (api_message.cpp) --------------------------------------------------
+
+LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags, UINT timeout,
+                            LRESULT* result);
+BOOL SendNotifyMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+BOOL GetMessageW(MSG* msg, HWND hwnd, UINT first, UINT last);
+BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT first, UINT last, UINT removal);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageW(const MSG* msg);
+void PostQuitMessage(int code);
+BOOL PostThreadMessageW(DWORD thread, UINT msg, WPARAM wparam, LPARAM lparam);
+
+// --- activation and focus (api_windows.cpp) ------------------------------------
+
+HWND GetForegroundWindow();
+BOOL SetForegroundWindow(HWND hwnd);
+BOOL BringWindowToTop(HWND hwnd);
+HWND GetActiveWindow();
+HWND SetActiveWindow(HWND hwnd);
+HWND GetFocus();
+HWND SetFocus(HWND hwnd);
+
+// --- input, metrics, DPI (api_input.cpp) ---------------------------------------
+
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data);
+void keybd_event(std::uint8_t vk, std::uint8_t scan, DWORD flags);
+SHORT GetKeyState(int vk);
+SHORT GetAsyncKeyState(int vk);
+UINT MapVirtualKeyW(UINT code, UINT type);
+SHORT VkKeyScanW(char16_t ch);
+UINT GetDoubleClickTime();
+int GetSystemMetrics(int index);
+DWORD GetSysColor(int index);
+// INPUT records of 64-bit Windows' layout (40 bytes each).
+UINT SendInput(UINT count, const void* inputs, int size);
+BOOL SetProcessDPIAware();
+UINT GetDpiForWindow(HWND hwnd);
+BOOL SetProcessDpiAwarenessContext(std::intptr_t context);
+HRESULT SetProcessDpiAwareness(int awareness);
+HRESULT GetProcessDpiAwareness(void* process, int* awareness);
+
+// --- the clipboard and global memory (api_clipboard.cpp) -----------------------
+
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+Handle SetClipboardData(UINT format, Handle data);
+Handle GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
+UINT EnumClipboardFormats(UINT format);
+int CountClipboardFormats();
+Handle GlobalAlloc(UINT flags, std::size_t bytes);
+void* GlobalLock(Handle handle);
+BOOL GlobalUnlock(Handle handle);
+Handle GlobalFree(Handle handle);
+std::size_t GlobalSize(Handle handle);
+
+// --- GDI and capture (api_gdi.cpp) ---------------------------------------------
+
+HDC GetDC(HWND hwnd);
+HDC GetWindowDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC hdc);
+HDC CreateCompatibleDC(HDC hdc);
+BOOL DeleteDC(HDC hdc);
+HGDIOBJ CreateCompatibleBitmap(HDC hdc, int width, int height);
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
+BOOL DeleteObject(HGDIOBJ object);
+BOOL BitBlt(HDC dest, int x, int y, int cx, int cy, HDC source, int x1, int y1, DWORD rop);
+int GetDeviceCaps(HDC hdc, int index);
+// The device-dependent bits, rows padded to 16 bits; the bytes copied.
+LONG GetBitmapBits(HGDIOBJ bitmap, LONG bytes, void* bits);
+// 24- or 32-bit BI_RGB rows; `info` is a BITMAPINFOHEADER.
+int GetDIBits(HDC hdc, HGDIOBJ bitmap, UINT start, UINT lines, void* bits, void* info, UINT usage);
+HGDIOBJ CreateSolidBrush(COLORREF colour);
+BOOL PrintWindow(HWND hwnd, HDC hdc, UINT flags);
+
+}  // namespace simdesk::api

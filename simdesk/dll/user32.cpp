@@ -1,0 +1,529 @@
+// user32's functions for ctypes (see export.hpp): the W entry points scripts
+// call, each the core's function (api.hpp) with its arguments and result
+// converted. Without argtypes ctypes passes plain ints as C int, hence the
+// signatures of the older calls. Wide strings are the host's (ctypes'
+// c_wchar, create_unicode_buffer): 32-bit code points here, UTF-16 on
+// Windows; counts and lengths are in UTF-16 units, as Windows gives them.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "api.hpp"
+#include "errors.hpp"
+#include "export.hpp"
+#include "text.hpp"
+#include "win32.hpp"
+
+namespace {
+
+namespace api = simdesk::api;
+using simdesk::Text;
+using simdesk::exports::guarded;
+using simdesk::exports::handle_pointer;
+using simdesk::exports::handle_value;
+
+simdesk::Desktop& d() { return simdesk::desktop(); }
+
+api::HWND hwnd_of(void* hwnd) { return handle_value(hwnd); }
+
+// --- the host's wide strings ---------------------------------------------------
+
+Text from_host(const wchar_t* text) {
+    Text units;
+    if (text == nullptr) return units;
+    if constexpr (sizeof(wchar_t) == 2) {
+        for (const wchar_t* p = text; *p != 0; ++p) units.push_back(static_cast<char16_t>(*p));
+        return units;
+    } else {
+        std::u32string points;
+        for (const wchar_t* p = text; *p != 0; ++p) points.push_back(static_cast<char32_t>(*p));
+        return simdesk::to_utf16(points);
+    }
+}
+
+// Writes UTF-16 `units` into a host buffer, NUL-terminated; a 32-bit host
+// needs at most as many characters as there are units.
+void to_host(const Text& units, wchar_t* out) {
+    std::size_t i = 0;
+    if constexpr (sizeof(wchar_t) == 2) {
+        for (char16_t u : units) out[i++] = static_cast<wchar_t>(u);
+    } else {
+        for (char32_t c : simdesk::code_points(units)) out[i++] = static_cast<wchar_t>(c);
+    }
+    out[i] = 0;
+}
+
+// A text call of the core into a host buffer of `size` characters.
+template <class Call>
+int host_text(wchar_t* buffer, int size, Call&& call) {
+    if (buffer == nullptr || size <= 0) return call(nullptr, 0);
+    Text units(static_cast<std::size_t>(size), u'\0');
+    const int copied = call(units.data(), size);
+    units.resize(static_cast<std::size_t>(std::max(copied, 0)));
+    to_host(units, buffer);
+    return copied;
+}
+
+// A host string argument as the core takes it: absent, or its UTF-16 units.
+// A value below 0x10000 is an atom (MAKEINTATOM) and passes as it is.
+class WideArg {
+  public:
+    explicit WideArg(const wchar_t* text) : atom_(reinterpret_cast<std::uintptr_t>(text)) {
+        if (atom_ >= 0x10000) units_ = from_host(text);
+    }
+    api::LPCWSTR get() const {
+        return units_ ? units_->c_str() : reinterpret_cast<api::LPCWSTR>(atom_);
+    }
+
+  private:
+    std::uintptr_t atom_;
+    std::optional<Text> units_;
+};
+
+constexpr std::uintptr_t kLargestTextBuffer = 1 << 24;  // units; a larger WM_GETTEXT size is cut to it
+
+}  // namespace
+
+// --- classes and creation ---------------------------------------------------------------
+
+// WNDCLASSW with the host's wide strings.
+SIMDESK_EXPORT unsigned short RegisterClassW(const api::WNDCLASSW* wc) {
+    return guarded([=]() -> unsigned short {
+        if (wc == nullptr) return api::RegisterClassW(nullptr);
+        api::WNDCLASSW copy = *wc;
+        const WideArg name(reinterpret_cast<const wchar_t*>(wc->lpszClassName));
+        copy.lpszClassName = name.get();
+        copy.lpszMenuName = nullptr;  // menus are not modelled
+        return api::RegisterClassW(&copy);
+    });
+}
+
+SIMDESK_EXPORT int UnregisterClassW(const wchar_t* class_name, void* instance) {
+    return guarded([=] {
+        const WideArg name(class_name);
+        return api::UnregisterClassW(name.get(), reinterpret_cast<std::uintptr_t>(instance));
+    });
+}
+
+SIMDESK_EXPORT void* CreateWindowExW(std::uint32_t exstyle, const wchar_t* class_name, const wchar_t* title,
+                                     std::uint32_t style, int x, int y, int width, int height, void* parent, void* menu,
+                                     void* instance, void* param) {
+    return guarded([=] {
+        const WideArg name(class_name), text(title);
+        return handle_pointer(api::CreateWindowExW(exstyle, name.get(), text.get(), style, x, y, width, height,
+                                                   hwnd_of(parent), reinterpret_cast<std::uintptr_t>(menu),
+                                                   reinterpret_cast<std::uintptr_t>(instance), param));
+    });
+}
+
+SIMDESK_EXPORT std::intptr_t DefWindowProcW(void* hwnd, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+    return guarded([=] { return api::DefWindowProcW(hwnd_of(hwnd), msg, wparam, lparam); });
+}
+
+// --- windows -------------------------------------------------------------------------
+
+SIMDESK_EXPORT int IsWindow(int hwnd) {
+    return guarded([=] { return api::IsWindow(hwnd); });
+}
+
+SIMDESK_EXPORT int IsWindowVisible(void* hwnd) {
+    return guarded([=] { return api::IsWindowVisible(hwnd_of(hwnd)); });
+}
+
+SIMDESK_EXPORT int IsWindowEnabled(void* hwnd) {
+    return guarded([=] { return api::IsWindowEnabled(hwnd_of(hwnd)); });
+}
+
+SIMDESK_EXPORT int IsIconic(void* hwnd) {
+    return guarded([=] { return api::IsIconic(hwnd_of(hwnd)); });
+}
+
+SIMDESK_EXPORT int IsZoomed(void* hwnd) {
+    return guarded([=] { return api::IsZoomed(hwnd_of(hwnd)); });
+}
+
+SIMDESK_EXPORT int IsChild(void* parent, void* hwnd) {
+    return guarded([=] { return api::IsChild(hwnd_of(parent), hwnd_of(hwnd)); });
+}
+
+SIMDESK_EXPORT int GetParent(int hwnd) {
+    return guarded([=] { return static_cast<int>(api::GetParent(hwnd)); });
+}
+
+SIMDESK_EXPORT void* GetWindow(void* hwnd, unsigned command) {
+    return guarded([=] { return handle_pointer(api::GetWindow(hwnd_of(hwnd), command)); });
+}
+
+SIMDESK_EXPORT void* GetDesktopWindow() {
+    return guarded([] { return handle_pointer(api::GetDesktopWindow()); });
+}
+
+SIMDESK_EXPORT void* GetDlgItem(void* dialog, int id) {
+    return guarded([=] { return handle_pointer(api::GetDlgItem(hwnd_of(dialog), id)); });
+}
+
+SIMDESK_EXPORT int GetDlgCtrlID(void* hwnd) {
+    return guarded([=] { return api::GetDlgCtrlID(hwnd_of(hwnd)); });
+}
+
+SIMDESK_EXPORT std::uint32_t GetWindowThreadProcessId(void* hwnd, std::uint32_t* process) {
+    return guarded([=] { return api::GetWindowThreadProcessId(hwnd_of(hwnd), process); });
+}
+
+SIMDESK_EXPORT void* FindWindowW(const wchar_t* class_name, const wchar_t* title) {
+    return guarded([=] {
+        const WideArg name(class_name), text(title);
+        return handle_pointer(api::FindWindowExW(0, 0, name.get(), text.get()));
+    });
+}
+
+SIMDESK_EXPORT void* FindWindowExW(void* parent, void* after, const wchar_t* class_name, const wchar_t* title) {
+    return guarded([=] {
+        const WideArg name(class_name), text(title);
+        return handle_pointer(api::FindWindowExW(hwnd_of(parent), hwnd_of(after), name.get(), text.get()));
+    });
+}
+
+using WndEnumProc = int (*)(void*, std::intptr_t);
+
+SIMDESK_EXPORT int EnumWindows(WndEnumProc callback, std::intptr_t lparam) {
+    return guarded([=] {
+        if (callback == nullptr) return 0;
+        return api::EnumWindows([=](api::HWND h) { return callback(handle_pointer(h), lparam); });
+    });
+}
+
+SIMDESK_EXPORT int EnumChildWindows(void* parent, WndEnumProc callback, std::intptr_t lparam) {
+    return guarded([=] {
+        if (callback == nullptr) return 0;
+        return api::EnumChildWindows(hwnd_of(parent), [=](api::HWND h) { return callback(handle_pointer(h), lparam); });
+    });
+}
+
+SIMDESK_EXPORT int EnumThreadWindows(std::uint32_t thread, WndEnumProc callback, std::intptr_t lparam) {
+    return guarded([=] {
+        if (callback == nullptr) return 0;
+        return api::EnumThreadWindows(thread, [=](api::HWND h) { return callback(handle_pointer(h), lparam); });
+    });
+}
+
+SIMDESK_EXPORT int GetWindowTextW(void* hwnd, wchar_t* buffer, int size) {
+    return guarded([=] {
+        return host_text(buffer, size, [&](char16_t* units, int n) { return api::GetWindowTextW(hwnd_of(hwnd), units, n); });
+    });
+}
+
+SIMDESK_EXPORT int GetWindowTextLengthW(void* hwnd) {
+    return guarded([=] { return api::GetWindowTextLengthW(hwnd_of(hwnd)); });
+}
+
+SIMDESK_EXPORT int GetClassNameW(void* hwnd, wchar_t* buffer, int size) {
+    return guarded([=] {
+        return host_text(buffer, size, [&](char16_t* units, int n) { return api::GetClassNameW(hwnd_of(hwnd), units, n); });
+    });
+}
+
+SIMDESK_EXPORT int SetWindowTextW(void* hwnd, const wchar_t* text) {
+    return guarded([=] {
+        const WideArg units(text);
+        return api::SetWindowTextW(hwnd_of(hwnd), units.get());
+    });
+}
+
+SIMDESK_EXPORT int GetWindowLongW(int hwnd, int index) {
+    return guarded([=] { return api::GetWindowLongW(hwnd, index); });
+}
+
+SIMDESK_EXPORT int SetWindowLongW(int hwnd, int index, int value) {
+    return guarded([=] { return api::SetWindowLongW(hwnd, index, value); });
+}
+
+SIMDESK_EXPORT int GetWindowRect(void* hwnd, api::RECT* rect) {
+    return guarded([=] { return api::GetWindowRect(hwnd_of(hwnd), rect); });
+}
+
+SIMDESK_EXPORT int GetClientRect(void* hwnd, api::RECT* rect) {
+    return guarded([=] { return api::GetClientRect(hwnd_of(hwnd), rect); });
+}
+
+SIMDESK_EXPORT int ClientToScreen(void* hwnd, api::POINT* point) {
+    return guarded([=] { return api::ClientToScreen(hwnd_of(hwnd), point); });
+}
+
+SIMDESK_EXPORT int ScreenToClient(void* hwnd, api::POINT* point) {
+    return guarded([=] { return api::ScreenToClient(hwnd_of(hwnd), point); });
+}
+
+SIMDESK_EXPORT int GetWindowPlacement(void* hwnd, api::WINDOWPLACEMENT* placement) {
+    return guarded([=] { return api::GetWindowPlacement(hwnd_of(hwnd), placement); });
+}
+
+// The POINT by value, as the C signature has it.
+SIMDESK_EXPORT void* WindowFromPoint(api::POINT point) {
+    return guarded([=] { return handle_pointer(api::WindowFromPoint(point)); });
+}
+
+SIMDESK_EXPORT int ShowWindow(void* hwnd, int command) {
+    return guarded([=] { return api::ShowWindow(hwnd_of(hwnd), command); });
+}
+
+SIMDESK_EXPORT int EnableWindow(void* hwnd, int enable) {
+    return guarded([=] { return api::EnableWindow(hwnd_of(hwnd), enable); });
+}
+
+SIMDESK_EXPORT int MoveWindow(void* hwnd, int x, int y, int width, int height, int repaint) {
+    return guarded([=] { return api::MoveWindow(hwnd_of(hwnd), x, y, width, height, repaint); });
+}
+
+SIMDESK_EXPORT int SetWindowPos(void* hwnd, void* insert_after, int x, int y, int cx, int cy, unsigned flags) {
+    return guarded([=] { return api::SetWindowPos(hwnd_of(hwnd), hwnd_of(insert_after), x, y, cx, cy, flags); });
+}
+
+SIMDESK_EXPORT int UpdateWindow(void* hwnd) {
+    return guarded([=] { return api::UpdateWindow(hwnd_of(hwnd)); });
+}
+
+SIMDESK_EXPORT int InvalidateRect(void* hwnd, const api::RECT* rect, int erase) {
+    return guarded([=] { return api::InvalidateRect(hwnd_of(hwnd), rect, erase); });
+}
+
+SIMDESK_EXPORT int DestroyWindow(void* hwnd) {
+    return guarded([=] { return api::DestroyWindow(hwnd_of(hwnd)); });
+}
+
+// --- activation and focus --------------------------------------------------------
+
+SIMDESK_EXPORT void* GetForegroundWindow() {
+    return guarded([] { return handle_pointer(api::GetForegroundWindow()); });
+}
+
+SIMDESK_EXPORT int SetForegroundWindow(void* hwnd) {
+    return guarded([=] { return api::SetForegroundWindow(hwnd_of(hwnd)); });
+}
+
+SIMDESK_EXPORT int BringWindowToTop(void* hwnd) {
+    return guarded([=] { return api::BringWindowToTop(hwnd_of(hwnd)); });
+}
+
+SIMDESK_EXPORT void* GetActiveWindow() {
+    return guarded([] { return handle_pointer(api::GetActiveWindow()); });
+}
+
+SIMDESK_EXPORT void* SetActiveWindow(void* hwnd) {
+    return guarded([=] { return handle_pointer(api::SetActiveWindow(hwnd_of(hwnd))); });
+}
+
+SIMDESK_EXPORT void* GetFocus() {
+    return guarded([] { return handle_pointer(api::GetFocus()); });
+}
+
+SIMDESK_EXPORT void* SetFocus(void* hwnd) {
+    return guarded([=] { return handle_pointer(api::SetFocus(hwnd_of(hwnd))); });
+}
+
+// --- messages ----------------------------------------------------------------------
+
+// WPARAM and LPARAM are pointer-sized; without argtypes ctypes passes an int
+// as C int, which reaches them sign-extended, as on 64-bit Windows.
+SIMDESK_EXPORT int PostMessageW(int hwnd, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+    return guarded([=] { return api::PostMessageW(hwnd, msg, wparam, lparam); });
+}
+
+// The text messages carry the host's wide strings: the window gets them as
+// UTF-16, as a window on Windows does, and what it writes comes back widened.
+SIMDESK_EXPORT std::intptr_t SendMessageW(void* hwnd, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+    return guarded([=]() -> std::intptr_t {
+        const api::HWND h = hwnd_of(hwnd);
+        switch (msg) {
+            case simdesk::win32::WM_SETTEXT: {
+                if (lparam == 0) break;
+                Text text = from_host(reinterpret_cast<const wchar_t*>(lparam));
+                text.push_back(0);
+                const simdesk::Lent lent(d().memory(), std::move(text), false);
+                return api::SendMessageW(h, msg, wparam, static_cast<api::LPARAM>(lent.address()));
+            }
+            case simdesk::win32::WM_GETTEXT: {
+                if (lparam == 0 || wparam == 0) break;
+                const std::uintptr_t size = std::min(wparam, kLargestTextBuffer);
+                const simdesk::Lent lent(d().memory(), std::u16string(size, u'\0'), true);
+                const api::LRESULT copied = api::SendMessageW(h, msg, size, static_cast<api::LPARAM>(lent.address()));
+                const std::u16string& units = lent.units();
+                to_host(units.substr(0, std::min(units.find(u'\0'), size - 1)), reinterpret_cast<wchar_t*>(lparam));
+                return copied;
+            }
+            default: break;
+        }
+        return api::SendMessageW(h, msg, wparam, lparam);
+    });
+}
+
+SIMDESK_EXPORT std::intptr_t SendMessageTimeoutW(void* hwnd, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam,
+                                                 unsigned flags, unsigned timeout, std::intptr_t* result) {
+    return guarded([=] { return api::SendMessageTimeoutW(hwnd_of(hwnd), msg, wparam, lparam, flags, timeout, result); });
+}
+
+SIMDESK_EXPORT int SendNotifyMessageW(void* hwnd, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+    return guarded([=] { return api::SendNotifyMessageW(hwnd_of(hwnd), msg, wparam, lparam); });
+}
+
+// --- the message loop ------------------------------------------------------------
+
+SIMDESK_EXPORT int GetMessageW(api::MSG* msg, void* hwnd, unsigned first, unsigned last) {
+    return guarded([=] { return api::GetMessageW(msg, hwnd_of(hwnd), first, last); });
+}
+
+SIMDESK_EXPORT int PeekMessageW(api::MSG* msg, void* hwnd, unsigned first, unsigned last, unsigned removal) {
+    return guarded([=] { return api::PeekMessageW(msg, hwnd_of(hwnd), first, last, removal); });
+}
+
+SIMDESK_EXPORT int TranslateMessage(const api::MSG* msg) {
+    return guarded([=] { return api::TranslateMessage(msg); });
+}
+
+SIMDESK_EXPORT std::intptr_t DispatchMessageW(const api::MSG* msg) {
+    return guarded([=] { return api::DispatchMessageW(msg); });
+}
+
+SIMDESK_EXPORT void PostQuitMessage(int code) {
+    guarded([=] {
+        api::PostQuitMessage(code);
+        return 0;
+    });
+}
+
+SIMDESK_EXPORT int PostThreadMessageW(unsigned thread, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+    return guarded([=] { return api::PostThreadMessageW(thread, msg, wparam, lparam); });
+}
+
+// --- input ---------------------------------------------------------------------------
+
+SIMDESK_EXPORT int GetCursorPos(api::POINT* point) {
+    return guarded([=] { return api::GetCursorPos(point); });
+}
+
+SIMDESK_EXPORT int SetCursorPos(int x, int y) {
+    return guarded([=] { return api::SetCursorPos(x, y); });
+}
+
+SIMDESK_EXPORT void mouse_event(unsigned flags, unsigned dx, unsigned dy, unsigned data, std::uintptr_t) {
+    guarded([=] {
+        api::mouse_event(flags, dx, dy, data);
+        return 0;
+    });
+}
+
+SIMDESK_EXPORT void keybd_event(unsigned char vk, unsigned char scan, unsigned flags, std::uintptr_t) {
+    guarded([=] {
+        api::keybd_event(vk, scan, flags);
+        return 0;
+    });
+}
+
+SIMDESK_EXPORT unsigned SendInput(unsigned count, void* inputs, int size) {
+    return guarded([=] { return api::SendInput(count, inputs, size); });
+}
+
+// SHORT results, widened to int with their sign, as the C return value is.
+SIMDESK_EXPORT int GetKeyState(int vk) {
+    return guarded([vk] { return static_cast<int>(api::GetKeyState(vk)); });
+}
+
+SIMDESK_EXPORT int GetAsyncKeyState(int vk) {
+    return guarded([vk] { return static_cast<int>(api::GetAsyncKeyState(vk)); });
+}
+
+SIMDESK_EXPORT unsigned MapVirtualKeyW(unsigned code, unsigned type) {
+    return guarded([=] { return api::MapVirtualKeyW(code, type); });
+}
+
+SIMDESK_EXPORT unsigned MapVirtualKeyExW(unsigned code, unsigned type, void*) { return MapVirtualKeyW(code, type); }
+
+SIMDESK_EXPORT int VkKeyScanW(unsigned ch) {
+    return guarded([ch] { return static_cast<int>(api::VkKeyScanW(static_cast<char16_t>(ch))); });
+}
+
+SIMDESK_EXPORT int VkKeyScanExW(unsigned ch, void*) { return VkKeyScanW(ch); }
+
+SIMDESK_EXPORT unsigned GetDoubleClickTime() {
+    return guarded([] { return api::GetDoubleClickTime(); });
+}
+
+// --- the system and DPI awareness ----------------------------------------------------------
+
+SIMDESK_EXPORT int GetSystemMetrics(int index) {
+    return guarded([index] { return api::GetSystemMetrics(index); });
+}
+
+SIMDESK_EXPORT std::uint32_t GetSysColor(int index) {
+    return guarded([index] { return api::GetSysColor(index); });
+}
+
+SIMDESK_EXPORT int SetProcessDPIAware() {
+    return guarded([] { return api::SetProcessDPIAware(); });
+}
+
+SIMDESK_EXPORT unsigned GetDpiForWindow(void* hwnd) {
+    return guarded([=] { return api::GetDpiForWindow(hwnd_of(hwnd)); });
+}
+
+SIMDESK_EXPORT int SetProcessDpiAwarenessContext(std::intptr_t context) {
+    return guarded([=] { return api::SetProcessDpiAwarenessContext(context); });
+}
+
+// --- clipboard -------------------------------------------------------------------------
+
+SIMDESK_EXPORT int OpenClipboard(void* owner) {
+    return guarded([owner] { return api::OpenClipboard(hwnd_of(owner)); });
+}
+
+SIMDESK_EXPORT int CloseClipboard() {
+    return guarded([] { return api::CloseClipboard(); });
+}
+
+SIMDESK_EXPORT int EmptyClipboard() {
+    return guarded([] { return api::EmptyClipboard(); });
+}
+
+SIMDESK_EXPORT void* SetClipboardData(unsigned format, void* data) {
+    return guarded([=] {
+        return reinterpret_cast<void*>(api::SetClipboardData(format, reinterpret_cast<simdesk::Handle>(data)));
+    });
+}
+
+SIMDESK_EXPORT void* GetClipboardData(unsigned format) {
+    return guarded([format] { return reinterpret_cast<void*>(api::GetClipboardData(format)); });
+}
+
+SIMDESK_EXPORT int IsClipboardFormatAvailable(unsigned format) {
+    return guarded([format] { return api::IsClipboardFormatAvailable(format); });
+}
+
+SIMDESK_EXPORT unsigned EnumClipboardFormats(unsigned format) {
+    return guarded([format] { return api::EnumClipboardFormats(format); });
+}
+
+SIMDESK_EXPORT int CountClipboardFormats() {
+    return guarded([] { return api::CountClipboardFormats(); });
+}
+
+// --- window DCs and capture ------------------------------------------------------------
+
+SIMDESK_EXPORT void* GetDC(void* hwnd) {
+    return guarded([hwnd] { return handle_pointer(api::GetDC(hwnd_of(hwnd))); });
+}
+
+SIMDESK_EXPORT void* GetWindowDC(void* hwnd) {
+    return guarded([hwnd] { return handle_pointer(api::GetWindowDC(hwnd_of(hwnd))); });
+}
+
+SIMDESK_EXPORT int ReleaseDC(void* hwnd, void* hdc) {
+    return guarded([=] { return api::ReleaseDC(hwnd_of(hwnd), handle_value(hdc)); });
+}
+
+SIMDESK_EXPORT int PrintWindow(void* hwnd, void* hdc, unsigned flags) {
+    return guarded([=] { return api::PrintWindow(hwnd_of(hwnd), handle_value(hdc), flags); });
+}

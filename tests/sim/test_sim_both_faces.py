@@ -1,0 +1,626 @@
+"""Both faces, every call: each Windows function that pywin32 and the DLLs both have is run through
+win32gui/win32api/win32clipboard and through ctypes on the same scene, and the two must agree on the
+answer, the last error and what the call did to the desktop."""
+
+import ctypes
+from ctypes import wintypes as W
+from typing import Any, Callable, NamedTuple
+
+import pytest
+
+import pywintypes
+import simdesk
+import win32api
+import win32clipboard
+import win32con as c
+import win32gui
+import win32process
+
+SM_CYCAPTION, HORZRES, BITSPIXEL, LOGPIXELSX = 4, 8, 12, 88  # as the SDK headers define them
+FAIL = "failed"  # what a failed call gave: pywin32 raised, or the C function answered its failure value
+GONE = 0xDEAD0  # a handle no window has
+THREAD = "the calling thread"  # its id, read when the call runs
+
+
+def fn(dll: str, name: str, restype: Any, *argtypes: Any) -> Callable[..., Any]:
+    """A function of a DLL declared as a careful script declares it."""
+    function = getattr(ctypes.WinDLL(dll), name)
+    function.restype, function.argtypes = restype, argtypes
+    return function
+
+
+kernel32_GetLastError = fn("kernel32", "GetLastError", W.DWORD)
+kernel32_SetLastError = fn("kernel32", "SetLastError", None, W.DWORD)
+H, HDC, INT, UINT, BOOL, DWORD, LPARAM = W.HWND, W.HDC, ctypes.c_int, W.UINT, W.BOOL, W.DWORD, W.LPARAM
+WNDENUMPROC = ctypes.WINFUNCTYPE(BOOL, H, LPARAM)
+
+
+def u(name: str, restype: Any, *argtypes: Any) -> Callable[..., Any]:
+    return fn("user32", name, restype, *argtypes)
+
+
+def g(name: str, restype: Any, *argtypes: Any) -> Callable[..., Any]:
+    return fn("gdi32", name, restype, *argtypes)
+
+
+def k(name: str, restype: Any, *argtypes: Any) -> Callable[..., Any]:
+    return fn("kernel32", name, restype, *argtypes)
+
+
+class WINDOWPLACEMENT(ctypes.Structure):
+    _fields_ = [("length", UINT), ("flags", UINT), ("showCmd", UINT), ("ptMinPosition", W.POINT),
+                ("ptMaxPosition", W.POINT), ("rcNormalPosition", W.RECT)]
+
+
+def handle(value: Any) -> int:
+    """A handle result as an int: ctypes gives None for a null c_void_p."""
+    return value or 0
+
+
+def checked(result: Any, value: Any = None) -> Any:
+    """A C result whose 0 is failure (what pywin32 raises for); None on success
+    where pywin32 returns None, else `value`."""
+    return FAIL if not result else value
+
+
+def value_or_fail(result: Any) -> Any:
+    """A C result whose 0 is failure, which pywin32 raises for; else the result."""
+    return result or FAIL
+
+
+def unless_error(result: Any) -> Any:
+    """A C result whose 0 may be an answer: it failed only if it set the last error."""
+    return FAIL if not result and kernel32_GetLastError() else result
+
+
+def rect(r: W.RECT) -> tuple[int, int, int, int]:
+    return (r.left, r.top, r.right, r.bottom)
+
+
+def point(p: W.POINT) -> tuple[int, int]:
+    return (p.x, p.y)
+
+
+# --- the ctypes face's calls, as a script writes them ------------------------------------------
+
+def c_rect(name: str) -> Callable[[int], Any]:
+    call = u(name, BOOL, H, ctypes.POINTER(W.RECT))
+
+    def get(hwnd: int) -> Any:
+        r = W.RECT()
+        return checked(call(hwnd, ctypes.byref(r)), rect(r))
+
+    return get
+
+
+def c_point(name: str) -> Callable[[int, tuple[int, int]], Any]:
+    call = u(name, BOOL, H, ctypes.POINTER(W.POINT))
+
+    def convert(hwnd: int, xy: tuple[int, int]) -> Any:
+        p = W.POINT(*xy)
+        return checked(call(hwnd, ctypes.byref(p)), point(p))
+
+    return convert
+
+
+def c_placement(hwnd: int) -> Any:
+    p = WINDOWPLACEMENT(length=ctypes.sizeof(WINDOWPLACEMENT))
+    ok = u("GetWindowPlacement", BOOL, H, ctypes.POINTER(WINDOWPLACEMENT))(hwnd, ctypes.byref(p))
+    return checked(ok, (p.flags, p.showCmd, point(p.ptMinPosition), point(p.ptMaxPosition), rect(p.rcNormalPosition)))
+
+
+def c_text(name: str, zero_fails: bool = False) -> Callable[[int], Any]:
+    call = u(name, INT, H, W.LPWSTR, INT)
+
+    def get(hwnd: int) -> Any:
+        buffer = ctypes.create_unicode_buffer(256)
+        copied = call(hwnd, buffer, 256)
+        return FAIL if zero_fails and not copied else buffer.value
+
+    return get
+
+
+def c_thread_process(hwnd: int) -> Any:
+    process = DWORD()
+    thread = u("GetWindowThreadProcessId", DWORD, H, ctypes.POINTER(DWORD))(hwnd, ctypes.byref(process))
+    return checked(thread, (thread, process.value))
+
+
+def c_enum(name: str, *parent: int, stop_after: int = 0) -> Any:
+    seen: list[int] = []
+
+    def callback(hwnd: int, extra: int) -> bool:
+        seen.append(handle(hwnd))
+        return not stop_after or len(seen) < stop_after
+
+    proc = WNDENUMPROC(callback)
+    if name == "EnumWindows":
+        result = u(name, BOOL, WNDENUMPROC, LPARAM)(proc, 0)
+    elif name == "EnumThreadWindows":
+        result = u(name, BOOL, DWORD, WNDENUMPROC, LPARAM)(*parent, proc, 0)
+    else:
+        result = u(name, BOOL, H, WNDENUMPROC, LPARAM)(*parent, proc, 0)
+    # pywin32 raises only when the call failed with an error; stopping sets none.
+    return FAIL if result == 0 and kernel32_GetLastError() else (None, seen)
+
+
+def py_enum(function: Callable[..., Any], *parent: int, stop_after: int = 0) -> Any:
+    seen: list[int] = []
+
+    def callback(hwnd: int, extra: Any) -> bool:
+        seen.append(hwnd)
+        return not stop_after or len(seen) < stop_after
+
+    return function(*parent, callback, None), seen
+
+
+def c_cursor() -> Any:
+    p = W.POINT()
+    return checked(u("GetCursorPos", BOOL, ctypes.POINTER(W.POINT))(ctypes.byref(p)), point(p))
+
+
+def c_clipboard_text() -> Any:
+    data = handle(u("GetClipboardData", W.HANDLE, UINT)(c.CF_UNICODETEXT))
+    if not data:
+        return FAIL
+    lock, unlock = k("GlobalLock", ctypes.c_void_p, W.HGLOBAL), k("GlobalUnlock", BOOL, W.HGLOBAL)
+    size = k("GlobalSize", ctypes.c_size_t, W.HGLOBAL)(data)
+    text = ctypes.string_at(lock(data), size).decode("utf-16-le").split("\0", 1)[0]  # UTF-16, as Windows stores it
+    unlock(data)
+    return text
+
+
+def c_set_clipboard_text(text: str) -> Any:
+    data = (text + "\0").encode("utf-16-le")
+    block = handle(k("GlobalAlloc", W.HGLOBAL, UINT, ctypes.c_size_t)(c.GMEM_MOVEABLE, len(data)))
+    lock, unlock = k("GlobalLock", ctypes.c_void_p, W.HGLOBAL), k("GlobalUnlock", BOOL, W.HGLOBAL)
+    ctypes.memmove(lock(block), data, len(data))
+    unlock(block)
+    return checked(handle(u("SetClipboardData", W.HANDLE, UINT, W.HANDLE)(c.CF_UNICODETEXT, block)), "set")
+
+
+def c_capture(hwnd: int, through: str) -> Any:
+    """A window's capture by GDI: the bits of its picture, through one face's calls."""
+    get_dc, release = u("GetWindowDC", HDC, H), u("ReleaseDC", INT, H, HDC)
+    memory_dc, bitmap = g("CreateCompatibleDC", HDC, HDC), g("CreateCompatibleBitmap", W.HBITMAP, HDC, INT, INT)
+    select, blit = g("SelectObject", W.HGDIOBJ, HDC, W.HGDIOBJ), g("BitBlt", BOOL, HDC, INT, INT, INT, INT, HDC, INT, INT, DWORD)
+    bits_of, delete_dc, delete = g("GetBitmapBits", W.LONG, W.HBITMAP, W.LONG, ctypes.c_void_p), g("DeleteDC", BOOL, HDC), g("DeleteObject", BOOL, W.HGDIOBJ)
+    window_dc = handle(get_dc(hwnd))
+    dc = handle(memory_dc(window_dc))
+    picture = handle(bitmap(window_dc, 40, 20))
+    old = handle(select(dc, picture))
+    if through == "BitBlt":
+        done = blit(dc, 0, 0, 40, 20, window_dc, 0, 0, c.SRCCOPY)
+    else:
+        done = u("PrintWindow", BOOL, H, HDC, UINT)(hwnd, dc, 0)
+    bits = ctypes.create_string_buffer(40 * 20 * 4)
+    copied = bits_of(picture, len(bits), bits)
+    select(dc, old)
+    return (done, bits.raw[:copied], delete(picture), delete_dc(dc), release(hwnd, window_dc))
+
+
+def py_capture(hwnd: int, through: str) -> Any:
+    window_dc = win32gui.GetWindowDC(hwnd)
+    dc = win32gui.CreateCompatibleDC(window_dc)
+    picture = win32gui.CreateCompatibleBitmap(window_dc, 40, 20)
+    old = win32gui.SelectObject(dc, picture)
+    if through == "BitBlt":
+        done = win32gui.BitBlt(dc, 0, 0, 40, 20, window_dc, 0, 0, c.SRCCOPY) is None
+    else:
+        done = py("PrintWindow")(hwnd, dc, 0)
+    bits = simdesk._core.GetBitmapBits(picture)
+    win32gui.SelectObject(dc, old)
+    deleted = win32gui.DeleteObject(picture) is None
+    return (int(done), bits, int(deleted), win32gui.DeleteDC(dc), win32gui.ReleaseDC(hwnd, window_dc))
+
+
+def py(name: str) -> Callable[..., Any]:
+    """pywin32's function of that name, from the module that has it (the
+    core's builtin where pywin32 has it as a method of win32ui's objects)."""
+    for module in (win32gui, win32api, win32process, win32clipboard):
+        if name in vars(module):
+            return vars(module)[name]
+    return getattr(simdesk._core, name)
+
+
+def c_send_text(hwnd: int, msg: int, wparam: int, text: str) -> Any:
+    return u("SendMessageW", LPARAM, H, UINT, W.WPARAM, W.LPCWSTR)(hwnd, msg, wparam, text)
+
+
+def py_get_text(hwnd: int, size: int) -> Any:
+    buffer = bytearray(2 * size)
+    copied = py("SendMessage")(hwnd, c.WM_GETTEXT, size, buffer)
+    return copied, bytes(buffer).decode("utf-16-le").split("\0", 1)[0]
+
+
+def c_get_text(hwnd: int, size: int) -> Any:
+    buffer = ctypes.create_unicode_buffer(size)
+    copied = u("SendMessageW", LPARAM, H, UINT, W.WPARAM, W.LPWSTR)(hwnd, c.WM_GETTEXT, size, buffer)
+    return copied, buffer.value
+
+
+def c_send_timeout(hwnd: int, msg: int, wparam: int, lparam: int, flags: int, timeout: int) -> Any:
+    result = LPARAM()
+    call = u("SendMessageTimeoutW", LPARAM, H, UINT, W.WPARAM, LPARAM, UINT, UINT, ctypes.POINTER(LPARAM))
+    return checked(call(hwnd, msg, wparam, lparam, flags, timeout, ctypes.byref(result)), (1, result.value))
+
+
+def message(found: int, msg: tuple) -> tuple:
+    """What a message loop call retrieved; the time is the clock's."""
+    hwnd, number, wparam, lparam, _time, pt = msg
+    return (found, (hwnd, number, wparam, lparam, pt))
+
+
+def c_message(found: int, m: "W.MSG") -> tuple:
+    return message(found, (handle(m.hWnd), m.message, m.wParam, m.lParam, m.time, (m.pt.x, m.pt.y)))
+
+
+def py_loop(before: Callable[[], Any], retrieve: str, then: str = "") -> Any:
+    """Something queued through pywin32, retrieved by GetMessage or PeekMessage, then translated or dispatched."""
+    before()
+    if retrieve == "GetMessage":
+        got = message(*py("GetMessage")(0, 0, 0))
+    else:
+        got = message(*py("PeekMessage")(0, 0, 0, c.PM_REMOVE))
+    msg = (got[1][0], got[1][1], got[1][2], got[1][3], 0, got[1][4])
+    done = py(then)(msg) if then else None
+    return got, done
+
+
+def c_loop(before: Callable[[], Any], retrieve: str, then: str = "") -> Any:
+    before()
+    m = W.MSG()
+    if retrieve == "GetMessage":
+        got = c_message(u("GetMessageW", BOOL, ctypes.POINTER(W.MSG), H, UINT, UINT)(ctypes.byref(m), 0, 0, 0), m)
+    else:
+        peek = u("PeekMessageW", BOOL, ctypes.POINTER(W.MSG), H, UINT, UINT, UINT)
+        got = c_message(peek(ctypes.byref(m), 0, 0, 0, c.PM_REMOVE), m)
+    if then == "TranslateMessage":
+        done = u("TranslateMessage", BOOL, ctypes.POINTER(W.MSG))(ctypes.byref(m))
+    elif then == "DispatchMessage":
+        done = u("DispatchMessageW", LPARAM, ctypes.POINTER(W.MSG))(ctypes.byref(m))
+    else:
+        done = None
+    return got, done
+
+
+WNDPROC = ctypes.WINFUNCTYPE(LPARAM, H, UINT, W.WPARAM, LPARAM)
+
+
+class WNDCLASSW(ctypes.Structure):
+    _fields_ = [("style", UINT), ("lpfnWndProc", WNDPROC), ("cbClsExtra", INT), ("cbWndExtra", INT),
+                ("hInstance", W.HINSTANCE), ("hIcon", W.HICON), ("hCursor", W.HANDLE), ("hbrBackground", W.HBRUSH),
+                ("lpszMenuName", W.LPCWSTR), ("lpszClassName", W.LPCWSTR)]
+
+
+def py_program(name: str, create: str, style: int) -> Any:
+    """A class registered with a procedure that records what it gets, a window of it, and the class gone again."""
+    seen = []
+
+    def proc(hwnd, msg, wparam, lparam):
+        seen.append(msg)
+        return py("DefWindowProc")(hwnd, msg, wparam, lparam)
+
+    wc = win32gui.WNDCLASS()
+    wc.lpszClassName, wc.lpfnWndProc = name, proc
+    outcome = []
+    for step in (lambda: py("RegisterClass")(wc) != 0,
+                 lambda: py("CreateWindowEx")(0, create, "Made", style, 10, 20, 300, 200, 0, 0, 0, None) != 0,
+                 lambda: py("UnregisterClass")(name, 0)):
+        try:
+            outcome.append(step())
+        except pywintypes.error as e:
+            outcome.append((FAIL, e.winerror))
+    return outcome, seen
+
+
+def c_program(name: str, create: str, style: int) -> Any:
+    seen = []
+    default = u("DefWindowProcW", LPARAM, H, UINT, W.WPARAM, LPARAM)
+
+    def proc(hwnd, msg, wparam, lparam):
+        seen.append(msg)
+        return default(hwnd, msg, wparam, lparam)
+
+    callback = WNDPROC(proc)
+    wc = WNDCLASSW(lpfnWndProc=callback, lpszClassName=name)
+    register = u("RegisterClassW", W.ATOM, ctypes.POINTER(WNDCLASSW))
+    create_ex = u("CreateWindowExW", H, DWORD, W.LPCWSTR, W.LPCWSTR, DWORD, INT, INT, INT, INT, H, W.HMENU,
+                  W.HINSTANCE, W.LPVOID)
+    unregister = u("UnregisterClassW", BOOL, W.LPCWSTR, W.HINSTANCE)
+    outcome = []
+    for step in (lambda: register(ctypes.byref(wc)), lambda: handle(create_ex(0, create, "Made", style, 10, 20, 300, 200, 0, 0, 0, None)),
+                 lambda: unregister(name, 0)):
+        result = step()
+        outcome.append(bool(result) if result else (FAIL, kernel32_GetLastError()))
+    outcome[2] = None if outcome[2] is True else outcome[2]  # pywin32's UnregisterClass returns None
+    return outcome, seen
+
+
+# --- the table ---------------------------------------------------------------------------------
+
+class Call(NamedTuple):
+    name: str  # the Windows function (its pywin32 name)
+    args: tuple  # scene window names or values, resolved before the call
+    pywin32: Callable[..., Any]
+    ctypes: Callable[..., Any]
+
+
+def calls() -> list[Call]:
+    table: list[Call] = []
+
+    def add(name: str, pywin32: Callable[..., Any], ctypes_: Callable[..., Any], *arg_sets: tuple) -> None:
+        for args in arg_sets or ((),):
+            table.append(Call(name, args, pywin32, ctypes_))
+
+    windows = [("main",), ("button",), ("hidden",), ("hidden_child",), ("minimized",), ("disabled",), ("popup",),
+               (GONE,), (0,)]
+    for name in ("IsWindow", "IsWindowVisible", "IsWindowEnabled", "IsIconic"):
+        add(name, py(name), u(name, BOOL, H), *windows)
+    add("IsChild", py("IsChild"), u("IsChild", BOOL, H, H),
+        ("main", "button"), ("button", "main"), ("hidden", "hidden_child"), ("main", GONE))
+    add("GetParent", py("GetParent"), lambda h: handle(u("GetParent", H, H)(h)), *windows)
+    add("GetWindow", py("GetWindow"), lambda h, cmd: unless_error(handle(u("GetWindow", H, H, UINT)(h, cmd))),
+        ("main", c.GW_CHILD), ("main", c.GW_HWNDNEXT), ("button", c.GW_HWNDNEXT), ("popup", c.GW_OWNER),
+        ("main", c.GW_HWNDFIRST), (GONE, c.GW_CHILD))
+    add("GetDesktopWindow", py("GetDesktopWindow"), lambda: handle(u("GetDesktopWindow", H)()))
+    add("GetDlgItem", py("GetDlgItem"), lambda h, i: value_or_fail(handle(u("GetDlgItem", H, H, INT)(h, i))),
+        ("main", 7), ("main", 99), (GONE, 7))
+    add("GetDlgCtrlID", py("GetDlgCtrlID"), lambda h: unless_error(u("GetDlgCtrlID", INT, H)(h)),
+        ("button",), ("main",), (GONE,))
+    add("GetWindowThreadProcessId", py("GetWindowThreadProcessId"), c_thread_process, ("main",), (GONE,))
+    find = u("FindWindowW", H, W.LPCWSTR, W.LPCWSTR)
+    add("FindWindow", py("FindWindow"), lambda cls, title: value_or_fail(handle(find(cls, title))),
+        ("MainClass", None), (None, "Hidden"), ("mainclass", "MAIN"), ("Nothing", None), (None, None))
+    find_ex = u("FindWindowExW", H, H, H, W.LPCWSTR, W.LPCWSTR)
+    add("FindWindowEx", py("FindWindowEx"),
+        lambda *a: value_or_fail(handle(find_ex(*a))),
+        ("main", 0, "Button", None), ("main", 0, None, "text"), ("main", "button", None, None), (0, 0, None, "Main"),
+        ("main", 0, "Static", None), (GONE, 0, None, None))
+    add("EnumWindows", lambda *a: py_enum(py("EnumWindows"), *a), lambda *a: c_enum("EnumWindows", *a))
+    add("EnumWindows (stopped)", lambda: py_enum(py("EnumWindows"), stop_after=2),
+        lambda: c_enum("EnumWindows", stop_after=2))
+    add("EnumChildWindows", lambda *a: py_enum(py("EnumChildWindows"), *a),
+        lambda *a: c_enum("EnumChildWindows", *a), ("main",), ("hidden",), (0,), (GONE,))
+    add("EnumChildWindows (stopped)", lambda *a: py_enum(py("EnumChildWindows"), *a, stop_after=1),
+        lambda *a: c_enum("EnumChildWindows", *a, stop_after=1), ("main",))
+    add("GetWindowText", py("GetWindowText"), c_text("GetWindowTextW"), ("main",), ("button",), (GONE,))
+    add("GetWindowTextLength", py("GetWindowTextLength"), u("GetWindowTextLengthW", INT, H),
+        ("main",), ("hidden_child",), (GONE,))
+    add("GetClassName", py("GetClassName"), c_text("GetClassNameW", zero_fails=True),
+        ("main",), ("button",), (GONE,))
+    set_text = u("SetWindowTextW", BOOL, H, W.LPCWSTR)
+    add("SetWindowText", py("SetWindowText"), lambda h, t: checked(set_text(h, t)),
+        ("main", "Renamed \u00e9\U0001F600"), ("button", ""), (GONE, "x"))
+    add("GetWindowLong", py("GetWindowLong"), u("GetWindowLongW", W.LONG, H, INT),
+        ("main", c.GWL_STYLE), ("button", c.GWL_EXSTYLE), ("button", c.GWL_ID), (GONE, c.GWL_STYLE))
+    add("SetWindowLong", py("SetWindowLong"), u("SetWindowLongW", W.LONG, H, INT, W.LONG),
+        ("main", c.GWL_EXSTYLE, c.WS_EX_TOOLWINDOW), ("button", c.GWL_STYLE, c.WS_CHILD), (GONE, c.GWL_STYLE, 0))
+    add("GetWindowRect", py("GetWindowRect"), c_rect("GetWindowRect"),
+        ("main",), ("button",), ("minimized",), (GONE,), (win32gui.GetDesktopWindow(),))
+    add("GetClientRect", py("GetClientRect"), c_rect("GetClientRect"), ("main",), ("button",), (GONE,))
+    for name in ("ClientToScreen", "ScreenToClient"):
+        add(name, py(name), c_point(name), ("main", (5, 7)), ("button", (-3, 2)), (GONE, (1, 1)))
+    add("GetWindowPlacement", py("GetWindowPlacement"), c_placement,
+        ("main",), ("minimized",), ("button",), (GONE,))
+    from_point = u("WindowFromPoint", H, W.POINT)
+    add("WindowFromPoint", py("WindowFromPoint"), lambda xy: handle(from_point(W.POINT(*xy))),
+        ((120, 150),), ((130, 151),), ((5, 5),), ((-100, -100),))
+    add("ShowWindow", py("ShowWindow"), u("ShowWindow", BOOL, H, INT),
+        ("main", c.SW_HIDE), ("hidden", c.SW_SHOW), ("main", c.SW_MINIMIZE), ("minimized", c.SW_RESTORE),
+        ("button", c.SW_HIDE), (GONE, c.SW_SHOW))
+    add("EnableWindow", py("EnableWindow"), lambda h, e: unless_error(u("EnableWindow", BOOL, H, BOOL)(h, e)),
+        ("main", False), ("disabled", True), ("button", False), (GONE, True))
+    add("MoveWindow", py("MoveWindow"), lambda *a: checked(u("MoveWindow", BOOL, H, INT, INT, INT, INT, BOOL)(*a)),
+        ("main", 10, 20, 300, 200, True), ("button", 1, 2, 3, 4, False), (GONE, 0, 0, 1, 1, True))
+    add("SetWindowPos", py("SetWindowPos"),
+        lambda *a: checked(u("SetWindowPos", BOOL, H, H, INT, INT, INT, INT, UINT)(*a)),
+        ("hidden", c.HWND_TOP, 5, 6, 70, 80, c.SWP_SHOWWINDOW), ("main", "popup", 0, 0, 0, 0, c.SWP_NOMOVE | c.SWP_NOSIZE),
+        ("main", 0, 9, 9, 0, 0, c.SWP_NOSIZE | c.SWP_NOZORDER), ("main", GONE, 0, 0, 0, 0, c.SWP_NOMOVE | c.SWP_NOSIZE),
+        (GONE, 0, 0, 0, 0, 0, 0))
+    add("UpdateWindow", py("UpdateWindow"), lambda h: checked(u("UpdateWindow", BOOL, H)(h)), ("main",), (GONE,))
+    add("InvalidateRect", py("InvalidateRect"),
+        lambda h, r, e: checked(u("InvalidateRect", BOOL, H, ctypes.c_void_p, BOOL)(h, None, e)),
+        ("main", None, True), (GONE, None, False))
+    add("DestroyWindow", py("DestroyWindow"), lambda h: checked(u("DestroyWindow", BOOL, H)(h)),
+        ("main",), ("button",), ("popup",), (GONE,))
+    add("GetForegroundWindow", py("GetForegroundWindow"), lambda: handle(u("GetForegroundWindow", H)()))
+    add("SetForegroundWindow", py("SetForegroundWindow"),
+        lambda h: checked(u("SetForegroundWindow", BOOL, H)(h)), ("main",), ("hidden",), ("disabled",), (GONE,))
+    add("BringWindowToTop", py("BringWindowToTop"), lambda h: checked(u("BringWindowToTop", BOOL, H)(h)),
+        ("minimized",), ("button",), (GONE,))
+    add("GetActiveWindow", py("GetActiveWindow"), lambda: handle(u("GetActiveWindow", H)()))
+    add("SetActiveWindow", py("SetActiveWindow"), lambda h: unless_error(handle(u("SetActiveWindow", H, H)(h))),
+        ("minimized",), ("popup",), (GONE,))
+    add("GetFocus", py("GetFocus"), lambda: handle(u("GetFocus", H)()))
+    add("SetFocus", py("SetFocus"), lambda h: unless_error(handle(u("SetFocus", H, H)(h))),
+        ("button",), ("edit",), ("disabled",), (0,), (GONE,))
+    add("GetCursorPos", py("GetCursorPos"), c_cursor)
+    add("SetCursorPos", py("SetCursorPos"), lambda xy: checked(u("SetCursorPos", BOOL, INT, INT)(*xy)),
+        ((130, 150),), ((5000, -20),))
+    mouse = u("mouse_event", None, DWORD, DWORD, DWORD, DWORD, ctypes.c_size_t)
+    add("mouse_event", py("mouse_event"), lambda f, x, y, d=0: mouse(f, x, y, d, 0),
+        (c.MOUSEEVENTF_MOVE, 10, -4), (c.MOUSEEVENTF_LEFTDOWN, 0, 0), (c.MOUSEEVENTF_WHEEL, 0, 0, 120),
+        (c.MOUSEEVENTF_MOVE | c.MOUSEEVENTF_ABSOLUTE, 32768, 32768))
+    key = u("keybd_event", None, W.BYTE, W.BYTE, DWORD, ctypes.c_size_t)
+    add("keybd_event", py("keybd_event"), lambda vk, scan, flags=0: key(vk, scan, flags, 0),
+        (ord("A"), 0x1E), (c.VK_SHIFT, 0x2A, 0), (c.VK_CAPITAL, 0x3A, c.KEYEVENTF_KEYUP))
+    for name, call in (("GetKeyState", py("GetKeyState")), ("GetAsyncKeyState", py("GetAsyncKeyState"))):
+        add(name, call, u(name, W.SHORT, INT), (c.VK_SHIFT,), (c.VK_CAPITAL,), (ord("A"),))
+    add("MapVirtualKey", py("MapVirtualKey"), u("MapVirtualKeyW", UINT, UINT, UINT),
+        (ord("A"), 0), (0x1E, 1), (c.VK_RETURN, 2), (0x1C, 3), (0xFFFF, 0))
+    add("VkKeyScan", py("VkKeyScan"), lambda ch: u("VkKeyScanW", W.SHORT, W.WCHAR)(ch), ("a",), ("A",), ("!",), ("\u00e9",))
+    add("VkKeyScanEx", py("VkKeyScanEx"), lambda ch, hkl: u("VkKeyScanExW", W.SHORT, W.WCHAR, W.HANDLE)(ch, hkl),
+        ("q", 0), ("?", 0))
+    add("GetDoubleClickTime", py("GetDoubleClickTime"), u("GetDoubleClickTime", UINT))
+    add("GetSystemMetrics", py("GetSystemMetrics"), u("GetSystemMetrics", INT, INT),
+        (c.SM_CXSCREEN,), (SM_CYCAPTION,), (c.SM_CMONITORS,), (9999,))
+    add("GetSysColor", py("GetSysColor"), u("GetSysColor", DWORD, INT), (c.COLOR_WINDOW,), (c.COLOR_BTNFACE,))
+    add("GetDC", lambda h: py("GetDC")(h) != 0, lambda h: value_or_fail(handle(u("GetDC", HDC, H)(h)) != 0),
+        ("main",), (0,), (GONE,))
+    add("GetDeviceCaps", lambda h, i: py("GetDeviceCaps")(py("GetDC")(h), i),
+        lambda h, i: g("GetDeviceCaps", INT, HDC, INT)(handle(u("GetDC", HDC, H)(h)), i),
+        (0, HORZRES), (0, BITSPIXEL), ("main", LOGPIXELSX))
+    add("CreateSolidBrush", lambda colour: win32gui.CreateSolidBrush(colour) != 0,
+        lambda colour: handle(g("CreateSolidBrush", W.HBRUSH, DWORD)(colour)) != 0, (0x00FF00,))
+    add("capture (GetWindowDC, CreateCompatibleDC, CreateCompatibleBitmap, SelectObject, BitBlt, DeleteObject, "
+        "DeleteDC, ReleaseDC)", py_capture, c_capture, ("main", "BitBlt"), ("main", "PrintWindow"))
+    add("GetCurrentThreadId", py("GetCurrentThreadId"), k("GetCurrentThreadId", DWORD))
+    add("GetCurrentProcessId", py("GetCurrentProcessId"), k("GetCurrentProcessId", DWORD))
+    add("GetModuleHandle", py("GetModuleHandle"), lambda name: handle(k("GetModuleHandleW", W.HMODULE, W.LPCWSTR)(name)),
+        (None,))
+    open_ = u("OpenClipboard", BOOL, H)
+    close = u("CloseClipboard", BOOL)
+    add("OpenClipboard", py("OpenClipboard"), lambda h: checked(open_(h)), (0,), ("main",))
+    add("CloseClipboard", py("CloseClipboard"), lambda: checked(close()))
+    add("EmptyClipboard", py("EmptyClipboard"), lambda: checked(u("EmptyClipboard", BOOL)()))
+    add("SetClipboardData and GetClipboardData", lambda: (win32clipboard.OpenClipboard(), win32clipboard.EmptyClipboard(),
+        win32clipboard.SetClipboardText("copied", c.CF_UNICODETEXT) and "set", win32clipboard.GetClipboardData(c.CF_UNICODETEXT),
+        win32clipboard.CloseClipboard()),
+        lambda: (checked(open_(0)), checked(u("EmptyClipboard", BOOL)()), c_set_clipboard_text("copied"),
+                 c_clipboard_text(), checked(close())))
+    add("GetClipboardData", py("GetClipboardData"), lambda f: c_clipboard_text(), (c.CF_UNICODETEXT,))
+    add("IsClipboardFormatAvailable", py("IsClipboardFormatAvailable"),
+        u("IsClipboardFormatAvailable", BOOL, UINT), (c.CF_UNICODETEXT,), (c.CF_BITMAP,))
+    add("CountClipboardFormats", py("CountClipboardFormats"), u("CountClipboardFormats", INT))
+    add("EnumClipboardFormats", py("EnumClipboardFormats"),
+        lambda f: unless_error(u("EnumClipboardFormats", UINT, UINT)(f)), (0,))
+    # --- classes, creation, DefWindowProc
+    add("RegisterClass, CreateWindowEx, DefWindowProc, UnregisterClass", py_program, c_program,
+        ("Fresh", "Fresh", c.WS_OVERLAPPEDWINDOW | c.WS_VISIBLE), ("Fresh", "Nothing", c.WS_OVERLAPPEDWINDOW),
+        ("Fresh", "Fresh", c.WS_CHILD), ("", "Fresh", 0))
+    add("UnregisterClass", py("UnregisterClass"), lambda name, i: checked(u("UnregisterClassW", BOOL, W.LPCWSTR, W.HINSTANCE)(name, i)),
+        ("Nothing", 0), ("Button", 0))
+    add("GetStockObject", py("GetStockObject"), lambda i: handle(g("GetStockObject", W.HGDIOBJ, INT)(i)),
+        (c.WHITE_BRUSH,), (c.BLACK_BRUSH,))
+
+    # --- messages and the message loop
+    post = u("PostMessageW", BOOL, H, UINT, W.WPARAM, LPARAM)
+    add("SendMessage", py("SendMessage"), u("SendMessageW", LPARAM, H, UINT, W.WPARAM, LPARAM),
+        ("main", c.WM_GETTEXTLENGTH, 0, 0), ("edit", c.WM_GETTEXTLENGTH, 0, 0), ("main", c.WM_USER, 1, 2),
+        (GONE, c.WM_USER, 0, 0))
+    add("SendMessage", py("SendMessage"), c_send_text, ("button", c.WM_SETTEXT, 0, "Cancel \U0001F600"),
+        ("edit", c.WM_SETTEXT, 0, ""))
+    add("SendMessage", py_get_text, c_get_text, ("edit", 32), ("main", 3), (GONE, 8))
+    add("PostMessage", py("PostMessage"), lambda *a: checked(post(*a)),
+        ("main", c.WM_USER, 1, 2), ("button", c.WM_KEYDOWN, 0x41, 0x1E0001), (GONE, c.WM_USER, 0, 0))
+    add("SendMessageTimeout", py("SendMessageTimeout"), c_send_timeout,
+        ("main", c.WM_GETTEXTLENGTH, 0, 0, c.SMTO_NORMAL, 100), ("edit", c.WM_USER, 0, 0, c.SMTO_ABORTIFHUNG, 100),
+        (GONE, c.WM_USER, 0, 0, c.SMTO_NORMAL, 100))
+    add("SendNotifyMessage", py("SendNotifyMessage"),
+        lambda *a: checked(u("SendNotifyMessageW", BOOL, H, UINT, W.WPARAM, LPARAM)(*a)),
+        ("main", c.WM_USER, 3, 4), (GONE, c.WM_USER, 0, 0))
+    thread = THREAD
+    for retrieve in ("PeekMessage", "GetMessage"):
+        add(retrieve, lambda h, m, w, l, r=retrieve: py_loop(lambda: py("PostMessage")(h, m, w, l), r),
+            lambda h, m, w, l, r=retrieve: c_loop(lambda: post(h, m, w, l), r), ("main", c.WM_USER, 5, 6))
+    add("PeekMessage", lambda: py("PeekMessage")(0, 0, 0, c.PM_NOREMOVE)[0],
+        lambda: u("PeekMessageW", BOOL, ctypes.POINTER(W.MSG), H, UINT, UINT, UINT)(ctypes.byref(W.MSG()), 0, 0, 0, 0))
+    add("TranslateMessage", lambda h, m, w, l: py_loop(lambda: py("PostMessage")(h, m, w, l), "PeekMessage", "TranslateMessage"),
+        lambda h, m, w, l: c_loop(lambda: post(h, m, w, l), "PeekMessage", "TranslateMessage"),
+        ("edit", c.WM_KEYDOWN, 0x41, 0x1E0001), ("edit", c.WM_KEYUP, 0x41, 0xC01E0001), ("main", c.WM_USER, 0, 0))
+    add("DispatchMessage", lambda h, m, w, l: py_loop(lambda: py("PostMessage")(h, m, w, l), "PeekMessage", "DispatchMessage"),
+        lambda h, m, w, l: c_loop(lambda: post(h, m, w, l), "PeekMessage", "DispatchMessage"),
+        ("main", c.WM_USER, 7, 8), ("edit", c.WM_CHAR, ord("x"), 1))
+    add("PostQuitMessage", lambda code: py_loop(lambda: py("PostQuitMessage")(code), "GetMessage"),
+        lambda code: c_loop(lambda: u("PostQuitMessage", None, INT)(code), "GetMessage"), (3,))
+    post_thread = u("PostThreadMessageW", BOOL, DWORD, UINT, W.WPARAM, LPARAM)
+    add("PostThreadMessage", lambda t, m, w, l: py_loop(lambda: py("PostThreadMessage")(t, m, w, l), "PeekMessage"),
+        lambda t, m, w, l: c_loop(lambda: checked(post_thread(t, m, w, l)), "PeekMessage"), (thread, c.WM_USER, 1, 2))
+    add("PostThreadMessage", py("PostThreadMessage"), lambda *a: checked(post_thread(*a)), (99999, c.WM_USER, 1, 2))
+    add("EnumThreadWindows", lambda *a: py_enum(py("EnumThreadWindows"), *a),
+        lambda *a: c_enum("EnumThreadWindows", *a), (thread,), (99999,))
+    add("EnumThreadWindows (stopped)", lambda *a: py_enum(py("EnumThreadWindows"), *a, stop_after=1),
+        lambda *a: c_enum("EnumThreadWindows", *a, stop_after=1), (thread,))
+    return table
+
+
+CALLS = calls()
+
+
+def build_scene() -> dict[str, int]:
+    """Top-level windows of another application and of this one, with
+    children, a pop-up, a hidden parent with a visible child, a minimized and
+    a disabled window, and text on the clipboard."""
+    simdesk.reset()
+    scene = {
+        "hidden": simdesk.create_window((50, 50, 300, 300), title="Hidden", visible=False),
+        "minimized": simdesk.create_window((400, 400, 600, 500), title="Minimized", state="minimized"),
+        "disabled": simdesk.create_window((700, 100, 900, 300), title="Disabled"),
+        "main": simdesk.create_window((100, 100, 500, 400), title="Main", class_name="MainClass"),
+    }
+    win32gui.EnableWindow(scene["disabled"], False)
+    child = c.WS_CHILD | c.WS_VISIBLE
+    scene["button"] = win32gui.CreateWindowEx(0, "Button", "OK", child, 10, 10, 80, 30, scene["main"], 7, 0, None)
+    scene["edit"] = win32gui.CreateWindowEx(0, "Edit", "text", child, 10, 50, 200, 24, scene["main"], 8, 0, None)
+    scene["hidden_child"] = win32gui.CreateWindowEx(0, "Static", "label", child, 5, 5, 50, 20, scene["hidden"], 9, 0, None)
+    scene["popup"] = win32gui.CreateWindowEx(0, "Static", "Popup", c.WS_POPUP | c.WS_VISIBLE, 150, 150, 100, 60,
+                                             scene["main"], 0, 0, None)
+    win32clipboard.OpenClipboard()
+    win32clipboard.EmptyClipboard()
+    win32clipboard.SetClipboardText("on the clipboard", c.CF_UNICODETEXT)
+    win32clipboard.CloseClipboard()
+    simdesk.pump()
+    for hwnd in scene.values():
+        simdesk.clear_messages(hwnd)
+    return scene
+
+
+def logged(msg: int, wparam: int, lparam: int) -> tuple[int, int, Any]:
+    """A delivered message; the text messages' pointers are the caller's own buffers."""
+    return (msg, wparam, "a buffer" if msg in (c.WM_SETTEXT, c.WM_GETTEXT) and lparam else lparam)
+
+
+def state(scene: dict[str, int]) -> dict[str, Any]:
+    """What a call may change, as the scene API reads it."""
+    windows = {}
+    for name, hwnd in scene.items():
+        if win32gui.IsWindow(hwnd):
+            windows[name] = (simdesk.window(hwnd), [logged(*m) for m in simdesk.messages(hwnd)])
+    return {
+        "windows": windows, "z_order": simdesk.z_order(), "focus": simdesk.focus(), "cursor": simdesk.cursor(),
+        "buttons": simdesk.buttons_down(), "keys": simdesk.keys_down(), "queued": simdesk.queued(),
+        "foreground": win32gui.GetForegroundWindow(), "clipboard": (simdesk.clipboard_formats(), simdesk.clipboard_text(),
+        simdesk.clipboard_holder()), "gdi": simdesk.gdi_objects(), "memory": simdesk.global_memory(),
+    }
+
+
+def run(call: Call, face: str) -> tuple[Any, int, dict[str, Any]]:
+    """The call through one face on a fresh scene: (answer, last error, the desktop after)."""
+    scene = build_scene()
+    names = {**scene, THREAD: win32api.GetCurrentThreadId()}
+    args = tuple(names.get(a, a) if isinstance(a, str) else a for a in call.args)
+    kernel32_SetLastError(0)
+    try:
+        answer = (call.pywin32 if face == "pywin32" else call.ctypes)(*args)
+        error = kernel32_GetLastError()
+    except pywintypes.error as e:
+        assert face == "pywin32"
+        answer, error = FAIL, e.winerror
+    if answer == FAIL and face == "ctypes":
+        error = kernel32_GetLastError()
+    return answer, error, state(scene)
+
+
+@pytest.mark.parametrize("call", CALLS, ids=[f"{call.name}{call.args}" for call in CALLS])
+def test_both_faces_agree(call):
+    pywin32 = run(call, "pywin32")
+    through_ctypes = run(call, "ctypes")
+    assert through_ctypes[:2] == pywin32[:2]  # the answer and the last error
+    assert through_ctypes[2] == pywin32[2]  # what it did
+
+
+def test_the_table_covers_every_call_both_faces_carry():
+    """Every function the ctypes DLLs and pywin32's modules both have is in the table."""
+    from simdesk import _windll
+
+    pywin32_names = {name for module in (win32gui, win32api, win32clipboard, win32process) for name in dir(module)
+                     if not name.startswith("_") and name in vars(module)}
+    shared = set()
+    for dll, names in _windll.EXPORTS.items():
+        for name in names:
+            base = name[:-1] if name.endswith("W") and name[:-1] in pywin32_names else name
+            if base in pywin32_names:
+                shared.add(base)
+    covered = {word for call in CALLS for word in call.name.replace(",", " ").replace("(", " ").replace(")", " ").split()}
+    assert shared - covered == set()
