@@ -52,6 +52,20 @@ def wait_for_window(title):
     raise AssertionError(f"no window {title!r}")
 
 
+def wait_for_child(parent, class_name, text):
+    """A window appears before its children: a script waits for the control it needs."""
+    pause = threading.Event()
+    for _ in range(WAIT * 100):
+        try:
+            child = win32gui.FindWindowEx(parent, 0, class_name, text)
+        except pywintypes.error:
+            child = 0
+        if child:
+            return child
+        pause.wait(0.01)
+    raise AssertionError(f"no {class_name} {text!r}")
+
+
 def modal(owner, title, text):
     """A stand-in for a modal dialog: a window with a label and OK and Cancel
     buttons, and a nested message loop that runs until it is gone (a message
@@ -113,10 +127,10 @@ def test_a_script_answers_a_modal_dialog_that_a_button_on_another_thread_opened(
         win32api.mouse_event(c.MOUSEEVENTF_LEFTDOWN, 0, 0)
         win32api.mouse_event(c.MOUSEEVENTF_LEFTUP, 0, 0)
     dialog = wait_for_window("Save changes?")
+    no = wait_for_child(dialog, "Button", "Cancel")  # made last, after the label
     assert in_modal.is_set() and not answered.is_set()  # the app is held in its modal loop
     label = win32gui.FindWindowEx(dialog, 0, "Static", None)
     assert win32gui.GetWindowText(label) == "Save the changes to notes.txt?"
-    no = win32gui.FindWindowEx(dialog, 0, "Button", "Cancel")
     win32gui.SendMessage(no, c.BM_CLICK)  # handled on the app's thread, which the script waits for
     assert answered.wait(WAIT)
     assert app == {**app, "answer": c.IDCANCEL, "thread": thread.native_id}
