@@ -27,6 +27,7 @@ using HGDIOBJ = GdiHandle;
 using BOOL = int;
 using UINT = unsigned;
 using DWORD = std::uint32_t;
+using ULONG = std::uint32_t;
 using LONG = std::int32_t;
 using SHORT = std::int16_t;
 using COLORREF = DWORD;
@@ -59,6 +60,16 @@ struct WINDOWPLACEMENT {
     RECT rcNormalPosition;
 };
 static_assert(sizeof(WINDOWPLACEMENT) == 44);
+
+// As the 64-bit headers lay it out (32 bytes).
+struct FLASHWINFO {
+    UINT cbSize = sizeof(FLASHWINFO);
+    HWND hwnd = 0;
+    DWORD dwFlags = 0;
+    UINT uCount = 0;
+    DWORD dwTimeout = 0;
+};
+static_assert(sizeof(FLASHWINFO) == 32 && offsetof(FLASHWINFO, dwFlags) == 16);
 
 // As the 64-bit headers lay it out: 48 bytes, the last 4 padding.
 struct MSG {
@@ -143,6 +154,25 @@ BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+BOOL IsHungAppWindow(HWND hwnd);
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
+// MAKELONG of the offsets added to each point; 0 with the error set on failure.
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exstyle);
+BOOL ShowWindowAsync(HWND hwnd, int command);
+BOOL FlashWindow(HWND hwnd, BOOL invert);
+BOOL FlashWindowEx(const FLASHWINFO* info);
+// Window properties: `name` is a string or an integer atom (below 0x10000).
+BOOL SetPropW(HWND hwnd, LPCWSTR name, std::uintptr_t data);
+std::uintptr_t GetPropW(HWND hwnd, LPCWSTR name);
+std::uintptr_t RemovePropW(HWND hwnd, LPCWSTR name);
+// PROPENUMPROCEXW with its ULONG_PTR bound: (window, name or atom, data) -> TRUE to go on.
+using PropEnumProc = std::function<BOOL(HWND, LPCWSTR, std::uintptr_t)>;
+// The callback's last answer; -1 for no properties.
+int EnumPropsExW(HWND hwnd, const PropEnumProc& proc);
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, std::uint8_t alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, std::uint8_t* alpha, DWORD* flags);
 HWND WindowFromPoint(POINT point);
 BOOL ShowWindow(HWND hwnd, int command);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
@@ -165,6 +195,11 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
 void PostQuitMessage(int code);
 BOOL PostThreadMessageW(DWORD thread, UINT msg, WPARAM wparam, LPARAM lparam);
+// TIMERPROC: DispatchMessage calls it for the WM_TIMER of its timer.
+using TIMERPROC = void (*)(void* hwnd, UINT msg, std::uintptr_t id, DWORD time);
+std::uintptr_t SetTimer(HWND hwnd, std::uintptr_t id, UINT elapse, TIMERPROC proc);
+std::uintptr_t SetCoalescableTimer(HWND hwnd, std::uintptr_t id, UINT elapse, TIMERPROC proc, ULONG tolerance);
+BOOL KillTimer(HWND hwnd, std::uintptr_t id);
 
 // --- activation and focus (api_windows.cpp) ------------------------------------
 

@@ -258,29 +258,57 @@ class Screen {
             const Window& w = *desktop.find(h);
             const Rect rect = desktop.window_rect(w);
             if (!desktop.shown(w) || rect.intersect(area).empty()) continue;
-            Layer layer{rect, {}, 0};
+            Layer layer{rect, {}, 0, false, 0, 255};
+            if ((w.exstyle & win32::WS_EX_LAYERED) && w.layered.set) {
+                layer.keyed = (w.layered.flags & win32::LWA_COLORKEY) != 0;
+                layer.key = w.layered.key;
+                if (w.layered.flags & win32::LWA_ALPHA) layer.alpha = w.layered.alpha;
+            }
             long long height = 0;
             layer.pixels = desktop.render(w, false, Gdi::kLargestSide, Gdi::kLargestSide, layer.width, height);
             layers_.push_back(std::move(layer));
         }
     }
 
-    Colour pixel(Point p) const {
-        for (const Layer& layer : layers_) {
-            const long long x = p.x - layer.rect.left, y = p.y - layer.rect.top;
-            if (layer.rect.contains(p) && x < layer.width && y < static_cast<long long>(layer.pixels.size()) / std::max(layer.width, 1LL))
-                return layer.pixels[static_cast<std::size_t>(y * layer.width + x)];
-        }
-        return std::any_of(monitors_.begin(), monitors_.end(), [p](const Rect& m) { return m.contains(p); }) ? kDesktopColor
-                                                                                                           : 0;
-    }
+    Colour pixel(Point p) const { return pixel(p, 0); }
 
   private:
     struct Layer {
         Rect rect;
         std::vector<Colour> pixels;
         long long width;
+        bool keyed;        // a layered window's colour key: those pixels are not drawn
+        Colour key;
+        unsigned alpha;    // a layered window's opacity, blended over what lies below
     };
+
+    // What shows at `p` of the layers from `first` down: a layered window's
+    // key colour lets what is below show, its opacity blends with it.
+    Colour pixel(Point p, std::size_t first) const {
+        for (std::size_t i = first; i < layers_.size(); ++i) {
+            const Layer& layer = layers_[i];
+            const long long x = p.x - layer.rect.left, y = p.y - layer.rect.top;
+            if (!layer.rect.contains(p) || x >= layer.width ||
+                y >= static_cast<long long>(layer.pixels.size()) / std::max(layer.width, 1LL))
+                continue;
+            const Colour colour = layer.pixels[static_cast<std::size_t>(y * layer.width + x)];
+            if ((layer.keyed && colour == layer.key) || layer.alpha == 0) continue;
+            if (layer.alpha == 255) return colour;
+            return blend(colour, pixel(p, i + 1), layer.alpha);
+        }
+        return std::any_of(monitors_.begin(), monitors_.end(), [p](const Rect& m) { return m.contains(p); }) ? kDesktopColor
+                                                                                                           : 0;
+    }
+
+    static Colour blend(Colour over, Colour under, unsigned alpha) {
+        Colour out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const unsigned a = over >> shift & 0xFF, b = under >> shift & 0xFF;
+            out |= ((a * alpha + b * (255 - alpha) + 127) / 255) << shift;
+        }
+        return out;
+    }
+
     std::vector<Rect> monitors_;
     std::vector<Layer> layers_;
 };

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "api.hpp"
 #include "errors.hpp"
@@ -142,6 +143,10 @@ SIMDESK_EXPORT int IsIconic(void* hwnd) {
     return guarded([=] { return api::IsIconic(hwnd_of(hwnd)); });
 }
 
+SIMDESK_EXPORT int IsHungAppWindow(void* hwnd) {
+    return guarded([=] { return api::IsHungAppWindow(hwnd_of(hwnd)); });
+}
+
 SIMDESK_EXPORT int IsZoomed(void* hwnd) {
     return guarded([=] { return api::IsZoomed(hwnd_of(hwnd)); });
 }
@@ -260,6 +265,121 @@ SIMDESK_EXPORT int ScreenToClient(void* hwnd, api::POINT* point) {
 
 SIMDESK_EXPORT int GetWindowPlacement(void* hwnd, api::WINDOWPLACEMENT* placement) {
     return guarded([=] { return api::GetWindowPlacement(hwnd_of(hwnd), placement); });
+}
+
+SIMDESK_EXPORT int SetWindowPlacement(void* hwnd, const api::WINDOWPLACEMENT* placement) {
+    return guarded([=] { return api::SetWindowPlacement(hwnd_of(hwnd), placement); });
+}
+
+SIMDESK_EXPORT int MapWindowPoints(void* from, void* to, api::POINT* points, unsigned count) {
+    return guarded([=] { return api::MapWindowPoints(hwnd_of(from), hwnd_of(to), points, count); });
+}
+
+SIMDESK_EXPORT int AdjustWindowRect(api::RECT* rect, std::uint32_t style, int menu) {
+    return guarded([=] { return api::AdjustWindowRect(rect, style, menu); });
+}
+
+SIMDESK_EXPORT int AdjustWindowRectEx(api::RECT* rect, std::uint32_t style, int menu, std::uint32_t exstyle) {
+    return guarded([=] { return api::AdjustWindowRectEx(rect, style, menu, exstyle); });
+}
+
+SIMDESK_EXPORT int ShowWindowAsync(void* hwnd, int command) {
+    return guarded([=] { return api::ShowWindowAsync(hwnd_of(hwnd), command); });
+}
+
+SIMDESK_EXPORT int FlashWindow(void* hwnd, int invert) {
+    return guarded([=] { return api::FlashWindow(hwnd_of(hwnd), invert); });
+}
+
+SIMDESK_EXPORT int FlashWindowEx(const api::FLASHWINFO* info) {
+    return guarded([=] { return api::FlashWindowEx(info); });
+}
+
+// --- timers ------------------------------------------------------------------------
+
+SIMDESK_EXPORT std::uintptr_t SetTimer(void* hwnd, std::uintptr_t id, unsigned elapse, api::TIMERPROC proc) {
+    return guarded([=] { return api::SetTimer(hwnd_of(hwnd), id, elapse, proc); });
+}
+
+SIMDESK_EXPORT std::uintptr_t SetCoalescableTimer(void* hwnd, std::uintptr_t id, unsigned elapse, api::TIMERPROC proc,
+                                                  std::uint32_t tolerance) {
+    return guarded([=] { return api::SetCoalescableTimer(hwnd_of(hwnd), id, elapse, proc, tolerance); });
+}
+
+SIMDESK_EXPORT int KillTimer(void* hwnd, std::uintptr_t id) {
+    return guarded([=] { return api::KillTimer(hwnd_of(hwnd), id); });
+}
+
+// --- window properties and layered windows ---------------------------------------------
+
+SIMDESK_EXPORT int SetPropW(void* hwnd, const wchar_t* name, void* data) {
+    return guarded([=] {
+        const WideArg units(name);
+        return api::SetPropW(hwnd_of(hwnd), units.get(), reinterpret_cast<std::uintptr_t>(data));
+    });
+}
+
+SIMDESK_EXPORT void* GetPropW(void* hwnd, const wchar_t* name) {
+    return guarded([=] {
+        const WideArg units(name);
+        return reinterpret_cast<void*>(api::GetPropW(hwnd_of(hwnd), units.get()));  // NOLINT(performance-no-int-to-ptr)
+    });
+}
+
+SIMDESK_EXPORT void* RemovePropW(void* hwnd, const wchar_t* name) {
+    return guarded([=] {
+        const WideArg units(name);
+        return reinterpret_cast<void*>(api::RemovePropW(hwnd_of(hwnd), units.get()));  // NOLINT(performance-no-int-to-ptr)
+    });
+}
+
+namespace {
+
+// The property's name for the host: its string in the host's wide
+// characters, or the integer atom as it is.
+template <class Call>
+int with_host_name(api::LPCWSTR name, const Call& call) {
+    const auto atom = reinterpret_cast<std::uintptr_t>(name);
+    if (atom < 0x10000) return call(reinterpret_cast<wchar_t*>(atom));  // NOLINT(performance-no-int-to-ptr)
+    std::vector<wchar_t> host(Text(name).size() + 1);
+    to_host(Text(name), host.data());
+    return call(host.data());
+}
+
+}  // namespace
+
+using PropEnumProcExW = int (*)(void*, wchar_t*, void*, std::uintptr_t);
+using PropEnumProcW = int (*)(void*, const wchar_t*, void*);
+
+SIMDESK_EXPORT int EnumPropsExW(void* hwnd, PropEnumProcExW callback, std::intptr_t lparam) {
+    return guarded([=] {
+        if (callback == nullptr) return -1;
+        return api::EnumPropsExW(hwnd_of(hwnd), [=](api::HWND h, api::LPCWSTR name, std::uintptr_t data) {
+            return with_host_name(name, [&](wchar_t* host) {
+                return callback(handle_pointer(h), host, reinterpret_cast<void*>(data),  // NOLINT(performance-no-int-to-ptr)
+                                static_cast<std::uintptr_t>(lparam));
+            });
+        });
+    });
+}
+
+SIMDESK_EXPORT int EnumPropsW(void* hwnd, PropEnumProcW callback) {
+    return guarded([=] {
+        if (callback == nullptr) return -1;
+        return api::EnumPropsExW(hwnd_of(hwnd), [=](api::HWND h, api::LPCWSTR name, std::uintptr_t data) {
+            return with_host_name(name, [&](wchar_t* host) {
+                return callback(handle_pointer(h), host, reinterpret_cast<void*>(data));  // NOLINT(performance-no-int-to-ptr)
+            });
+        });
+    });
+}
+
+SIMDESK_EXPORT int SetLayeredWindowAttributes(void* hwnd, std::uint32_t key, std::uint8_t alpha, std::uint32_t flags) {
+    return guarded([=] { return api::SetLayeredWindowAttributes(hwnd_of(hwnd), key, alpha, flags); });
+}
+
+SIMDESK_EXPORT int GetLayeredWindowAttributes(void* hwnd, std::uint32_t* key, std::uint8_t* alpha, std::uint32_t* flags) {
+    return guarded([=] { return api::GetLayeredWindowAttributes(hwnd_of(hwnd), key, alpha, flags); });
 }
 
 // The POINT by value, as the C signature has it.

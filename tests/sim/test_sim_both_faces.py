@@ -109,6 +109,73 @@ def c_placement(hwnd: int) -> Any:
     return checked(ok, (p.flags, p.showCmd, point(p.ptMinPosition), point(p.ptMaxPosition), rect(p.rcNormalPosition)))
 
 
+def c_set_placement(hwnd: int, command: int, normal: tuple[int, int, int, int]) -> Any:
+    p = WINDOWPLACEMENT(length=ctypes.sizeof(WINDOWPLACEMENT), showCmd=command, ptMinPosition=W.POINT(-1, -1),
+                        ptMaxPosition=W.POINT(-1, -1), rcNormalPosition=W.RECT(*normal))
+    return checked(u("SetWindowPlacement", BOOL, H, ctypes.POINTER(WINDOWPLACEMENT))(hwnd, ctypes.byref(p)))
+
+
+FLASHW_ALL = 3  # as the SDK headers define it
+
+
+class FLASHWINFO(ctypes.Structure):
+    _fields_ = [("cbSize", UINT), ("hwnd", H), ("dwFlags", DWORD), ("uCount", UINT), ("dwTimeout", DWORD)]
+
+
+def c_flash(hwnd: int, flags: int, count: int, timeout: int) -> Any:
+    info = FLASHWINFO(ctypes.sizeof(FLASHWINFO), hwnd, flags, count, timeout)
+    return u("FlashWindowEx", BOOL, ctypes.POINTER(FLASHWINFO))(ctypes.byref(info))
+
+
+def layered_first(hwnd: int) -> bool:
+    """The window made layered (through ctypes, the same for both faces), if it is one."""
+    u("SetWindowLongW", W.LONG, H, INT, W.LONG)(hwnd, c.GWL_EXSTYLE, c.WS_EX_LAYERED)
+    kernel32_SetLastError(0)
+    return True
+
+
+def set_layered_first(hwnd: int, *attributes: int) -> bool:
+    layered_first(hwnd)
+    if attributes:
+        u("SetLayeredWindowAttributes", BOOL, H, DWORD, W.BYTE, DWORD)(hwnd, *attributes)
+    kernel32_SetLastError(0)
+    return True
+
+
+def c_get_layered(hwnd: int) -> Any:
+    key, alpha, flags = DWORD(), W.BYTE(), DWORD()
+    call = u("GetLayeredWindowAttributes", BOOL, H, ctypes.POINTER(DWORD), ctypes.POINTER(W.BYTE), ctypes.POINTER(DWORD))
+    return checked(call(hwnd, ctypes.byref(key), ctypes.byref(alpha), ctypes.byref(flags)), (key.value, alpha.value, flags.value))
+
+
+def set_props(hwnd: int) -> None:
+    """Properties set through ctypes (pywin32 has no SetProp): a string name and an integer atom."""
+    u("SetPropW", BOOL, H, W.LPCWSTR, W.HANDLE)(hwnd, "Name", 5)
+    u("SetPropW", BOOL, H, ctypes.c_void_p, W.HANDLE)(hwnd, 0x2345, 6)
+    kernel32_SetLastError(0)
+
+
+PROPENUMPROCEXW = ctypes.WINFUNCTYPE(BOOL, H, ctypes.c_void_p, W.HANDLE, ctypes.c_size_t)
+
+
+def py_enum_props(hwnd: int) -> Any:
+    set_props(hwnd)
+    seen: list[tuple] = []
+    return py("EnumPropsEx")(hwnd, lambda *a: seen.append(a), 9), seen
+
+
+def c_enum_props(hwnd: int) -> Any:
+    set_props(hwnd)
+    seen: list[tuple] = []
+
+    def each(h: int, name: int, data: int, param: int) -> bool:
+        seen.append((handle(h), name if name < 0x10000 else ctypes.wstring_at(name), data or 0, param))
+        return True
+
+    result = u("EnumPropsExW", INT, H, PROPENUMPROCEXW, LPARAM)(hwnd, PROPENUMPROCEXW(each), 9)
+    return FAIL if result == -1 and kernel32_GetLastError() else (None, seen)
+
+
 def c_text(name: str, zero_fails: bool = False) -> Callable[[int], Any]:
     call = u(name, INT, H, W.LPWSTR, INT)
 
@@ -403,6 +470,22 @@ def calls() -> list[Call]:
         add(name, py(name), c_point(name), ("main", (5, 7)), ("button", (-3, 2)), (GONE, (1, 1)))
     add("GetWindowPlacement", py("GetWindowPlacement"), c_placement,
         ("main",), ("minimized",), ("button",), (GONE,))
+    add("SetWindowPlacement", lambda h, cmd, r: py("SetWindowPlacement")(h, (0, cmd, (-1, -1), (-1, -1), r)),
+        c_set_placement, ("main", c.SW_SHOWNORMAL, (10, 20, 300, 250)), ("main", c.SW_SHOWMAXIMIZED, (1, 2, 3, 4)),
+        ("minimized", c.SW_RESTORE, (30, 40, 330, 240)), ("button", c.SW_HIDE, (0, 0, 5, 5)),
+        (GONE, c.SW_SHOW, (0, 0, 1, 1)))
+    add("FlashWindow", py("FlashWindow"), u("FlashWindow", BOOL, H, BOOL), ("main", True), ("popup", False), (GONE, True))
+    add("FlashWindowEx", py("FlashWindowEx"), c_flash, ("main", FLASHW_ALL, 3, 0), ("main", 0, 0, 0), (GONE, 3, 1, 0))
+    set_layered = u("SetLayeredWindowAttributes", BOOL, H, DWORD, W.BYTE, DWORD)
+    add("SetLayeredWindowAttributes", lambda h, *a: layered_first(h) and py("SetLayeredWindowAttributes")(h, *a),
+        lambda h, *a: layered_first(h) and checked(set_layered(h, *a)),
+        ("main", 0xFF00FF, 128, c.LWA_ALPHA | c.LWA_COLORKEY), ("button", 0, 0, c.LWA_ALPHA), (GONE, 0, 0, 0))
+    add("SetLayeredWindowAttributes", py("SetLayeredWindowAttributes"), lambda *a: checked(set_layered(*a)),
+        ("main", 0, 10, c.LWA_ALPHA))
+    add("GetLayeredWindowAttributes", lambda h, *a: set_layered_first(h, *a) and py("GetLayeredWindowAttributes")(h),
+        lambda h, *a: set_layered_first(h, *a) and c_get_layered(h), ("main", 0x123456, 77, c.LWA_ALPHA), ("main",),
+        (GONE,))
+    add("EnumPropsEx", py_enum_props, c_enum_props, ("main",), ("button",), (GONE,))
     from_point = u("WindowFromPoint", H, W.POINT)
     add("WindowFromPoint", py("WindowFromPoint"), lambda xy: handle(from_point(W.POINT(*xy))),
         ((120, 150),), ((130, 151),), ((5, 5),), ((-100, -100),))
