@@ -281,7 +281,9 @@ def buttons_down() -> frozenset[str]:
 
 
 def advance_clock(seconds: float) -> None:
-    """Moves the input clock forward (double-click timing) without sleeping."""
+    """Moves the desktop's clock forward without sleeping: the input clock
+    (double-click timing), the timers (SetTimer) and how long a thread has
+    not looked for messages (IsHungAppWindow, SMTO_ABORTIFHUNG)."""
     _core.advance_clock(float(seconds))
 
 
