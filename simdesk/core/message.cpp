@@ -148,7 +148,7 @@ long long Desktop::dispatch_message(const Queued& queued) {
         using TimerProc = void (*)(void*, unsigned, std::uintptr_t, std::uint32_t);
         const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(now().time_since_epoch()).count();
         const DesktopLock::Released unlocked(desktop_lock());
-        reinterpret_cast<TimerProc>(proc)(reinterpret_cast<void*>(static_cast<std::uintptr_t>(queued.hwnd)),  // NOLINT
+        reinterpret_cast<TimerProc>(proc)(reinterpret_cast<void*>(static_cast<std::uintptr_t>(queued.hwnd)),
                                           WM_TIMER, id, static_cast<std::uint32_t>(ticks));
         return 0;
     }

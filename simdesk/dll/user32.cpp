@@ -322,14 +322,14 @@ SIMDESK_EXPORT int SetPropW(void* hwnd, const wchar_t* name, void* data) {
 SIMDESK_EXPORT void* GetPropW(void* hwnd, const wchar_t* name) {
     return guarded([=] {
         const WideArg units(name);
-        return reinterpret_cast<void*>(api::GetPropW(hwnd_of(hwnd), units.get()));  // NOLINT(performance-no-int-to-ptr)
+        return reinterpret_cast<void*>(api::GetPropW(hwnd_of(hwnd), units.get()));
     });
 }
 
 SIMDESK_EXPORT void* RemovePropW(void* hwnd, const wchar_t* name) {
     return guarded([=] {
         const WideArg units(name);
-        return reinterpret_cast<void*>(api::RemovePropW(hwnd_of(hwnd), units.get()));  // NOLINT(performance-no-int-to-ptr)
+        return reinterpret_cast<void*>(api::RemovePropW(hwnd_of(hwnd), units.get()));
     });
 }
 
@@ -340,7 +340,7 @@ namespace {
 template <class Call>
 int with_host_name(api::LPCWSTR name, const Call& call) {
     const auto atom = reinterpret_cast<std::uintptr_t>(name);
-    if (atom < 0x10000) return call(reinterpret_cast<wchar_t*>(atom));  // NOLINT(performance-no-int-to-ptr)
+    if (atom < 0x10000) return call(reinterpret_cast<wchar_t*>(atom));
     std::vector<wchar_t> host(Text(name).size() + 1);
     to_host(Text(name), host.data());
     return call(host.data());
@@ -356,7 +356,7 @@ SIMDESK_EXPORT int EnumPropsExW(void* hwnd, PropEnumProcExW callback, std::intpt
         if (callback == nullptr) return -1;
         return api::EnumPropsExW(hwnd_of(hwnd), [=](api::HWND h, api::LPCWSTR name, std::uintptr_t data) {
             return with_host_name(name, [&](wchar_t* host) {
-                return callback(handle_pointer(h), host, reinterpret_cast<void*>(data),  // NOLINT(performance-no-int-to-ptr)
+                return callback(handle_pointer(h), host, reinterpret_cast<void*>(data),
                                 static_cast<std::uintptr_t>(lparam));
             });
         });
@@ -368,7 +368,7 @@ SIMDESK_EXPORT int EnumPropsW(void* hwnd, PropEnumProcW callback) {
         if (callback == nullptr) return -1;
         return api::EnumPropsExW(hwnd_of(hwnd), [=](api::HWND h, api::LPCWSTR name, std::uintptr_t data) {
             return with_host_name(name, [&](wchar_t* host) {
-                return callback(handle_pointer(h), host, reinterpret_cast<void*>(data));  // NOLINT(performance-no-int-to-ptr)
+                return callback(handle_pointer(h), host, reinterpret_cast<void*>(data));
             });
         });
     });
