@@ -260,6 +260,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
 BOOL BitBlt(HDC dest, int x, int y, int cx, int cy, HDC source, int x1, int y1, DWORD rop);
 int GetDeviceCaps(HDC hdc, int index);
+// CLR_INVALID (0xFFFFFFFF) outside what the DC draws on.
+COLORREF GetPixel(HDC hdc, int x, int y);
 // The device-dependent bits, rows padded to 16 bits; the bytes copied.
 LONG GetBitmapBits(HGDIOBJ bitmap, LONG bytes, void* bits);
 // 24- or 32-bit BI_RGB rows; `info` is a BITMAPINFOHEADER.

@@ -544,6 +544,10 @@ def calls() -> list[Call]:
     add("GetDeviceCaps", lambda h, i: py("GetDeviceCaps")(py("GetDC")(h), i),
         lambda h, i: g("GetDeviceCaps", INT, HDC, INT)(handle(u("GetDC", HDC, H)(h)), i),
         (0, HORZRES), (0, BITSPIXEL), ("main", LOGPIXELSX))
+    get_pixel = g("GetPixel", DWORD, HDC, INT, INT)
+    add("GetPixel", lambda h, x, y: py("GetPixel")(py("GetWindowDC")(h) if h else py("GetDC")(0), x, y),
+        lambda h, x, y: get_pixel(handle(u("GetWindowDC", HDC, H)(h)) if h else handle(u("GetDC", HDC, H)(0)), x, y),
+        ("main", 2, 2), ("main", 50, 60), ("main", -1, 0), ("main", 400, 0), (0, 120, 150), (0, 5000, 5), (0, -1, -1))
     add("CreateSolidBrush", lambda colour: win32gui.CreateSolidBrush(colour) != 0,
         lambda colour: handle(g("CreateSolidBrush", W.HBRUSH, DWORD)(colour)) != 0, (0x00FF00,))
     add("capture (GetWindowDC, CreateCompatibleDC, CreateCompatibleBitmap, SelectObject, BitBlt, DeleteObject, "

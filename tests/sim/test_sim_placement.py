@@ -120,7 +120,8 @@ def test_map_window_points_moves_points_between_client_areas_and_the_screen():
     parent = program(rect=(100, 100, 500, 400))
     child = win32gui.CreateWindowEx(0, "Static", "", c.WS_CHILD | c.WS_VISIBLE, 20, 30, 100, 50, parent, 1, 0, None)
     origin = {0: (0, 0), parent: win32gui.ClientToScreen(parent, (0, 0)), child: win32gui.ClientToScreen(child, (0, 0))}
-    for source, target in ((child, parent), (parent, child), (child, 0), (0, parent), (parent, win32gui.GetDesktopWindow())):
+    desktop = win32gui.GetDesktopWindow()
+    for source, target in ((child, parent), (parent, child), (child, 0), (0, parent), (parent, desktop)):
         points = (W.POINT * 2)(W.POINT(1, 2), W.POINT(-5, 7))
         answer = MapWindowPoints(source, target, points, 2)
         dx = origin[source][0] - origin.get(target, (0, 0))[0]
@@ -142,7 +143,8 @@ def test_map_window_points_moves_points_between_client_areas_and_the_screen():
 def test_adjust_window_rect_gives_the_window_whose_client_area_is_asked_for(style, exstyle):
     wanted = W.RECT(200, 150, 520, 390)
     assert AdjustWindowRectEx(ctypes.byref(wanted), style, False, exstyle) == 1
-    hwnd = program(style=style | c.WS_VISIBLE, exstyle=exstyle, rect=(wanted.left, wanted.top, wanted.right, wanted.bottom))
+    rect = (wanted.left, wanted.top, wanted.right, wanted.bottom)
+    hwnd = program(style=style | c.WS_VISIBLE, exstyle=exstyle, rect=rect)
     assert win32gui.GetClientRect(hwnd) == (0, 0, 320, 240)
     assert win32gui.ClientToScreen(hwnd, (0, 0)) == (200, 150)
 

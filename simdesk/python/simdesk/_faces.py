@@ -19,7 +19,7 @@ PYWIN32: dict[str, tuple[str, ...]] = {
         "EnumWindows", "FindWindow", "FindWindowEx", "FlashWindow", "FlashWindowEx", "GetActiveWindow",
         "GetClassName", "GetClientRect", "GetCursorPos", "GetDC", "GetDesktopWindow", "GetDlgCtrlID", "GetDlgItem",
         "GetDoubleClickTime", "GetFocus", "GetForegroundWindow", "GetLayeredWindowAttributes", "GetMessage",
-        "GetModuleHandle", "GetParent", "GetStockObject", "GetSysColor", "GetWindow", "GetWindowDC",
+        "GetModuleHandle", "GetParent", "GetPixel", "GetStockObject", "GetSysColor", "GetWindow", "GetWindowDC",
         "GetWindowLong", "GetWindowPlacement", "GetWindowRect", "GetWindowText", "GetWindowTextLength", "HIWORD",
         "InvalidateRect", "IsChild", "IsIconic", "IsWindow", "IsWindowEnabled", "IsWindowVisible", "LOWORD",
         "MoveWindow", "PeekMessage", "PostMessage", "PostQuitMessage", "PostThreadMessage", "PumpMessages",
@@ -69,7 +69,7 @@ DLLS: dict[str, frozenset[str]] = {
     }),
     "gdi32": frozenset({
         "BitBlt", "CreateCompatibleBitmap", "CreateCompatibleDC", "CreateSolidBrush", "DeleteDC", "DeleteObject",
-        "GetBitmapBits", "GetDeviceCaps", "GetDIBits", "GetStockObject", "SelectObject",
+        "GetBitmapBits", "GetDeviceCaps", "GetDIBits", "GetPixel", "GetStockObject", "SelectObject",
     }),
     "shcore": frozenset({"GetProcessDpiAwareness", "SetProcessDpiAwareness"}),
     "msvcrt": frozenset({"wcsncpy"}),
