@@ -25,11 +25,15 @@ PYWIN32: dict[str, tuple[str, ...]] = {
         "PumpWaitingMessages", "RegisterClass", "ReleaseDC", "ScreenToClient", "SelectObject", "SendMessage",
         "SendMessageTimeout", "SetActiveWindow", "SetFocus", "SetForegroundWindow", "SetWindowLong", "SetWindowPos",
         "SetWindowText", "ShowWindow", "TranslateMessage", "UnregisterClass", "UpdateWindow", "WindowFromPoint",
+        # dialogs
+        "CreateDialogIndirect", "CreateDialogIndirectParam", "DialogBoxIndirect", "DialogBoxIndirectParam",
+        "EndDialog", "GetDlgItemInt", "GetDlgItemText", "GetNextDlgGroupItem", "GetNextDlgTabItem", "MessageBox",
+        "SetDlgItemInt", "SetDlgItemText",
     ),
     "win32api": (
         "GetAsyncKeyState", "GetCurrentProcessId", "GetCurrentThreadId", "GetCursorPos", "GetFocus", "GetKeyState",
         "GetModuleHandle", "GetSysColor", "GetSystemMetrics", "GetWindowLong", "HIWORD", "LOWORD", "MAKELONG",
-        "MapVirtualKey", "PostMessage", "PostQuitMessage", "PostThreadMessage", "RGB", "SendMessage",
+        "MapVirtualKey", "MessageBox", "MessageBoxEx", "PostMessage", "PostQuitMessage", "PostThreadMessage", "RGB", "SendMessage",
         "SetCursorPos", "SetWindowLong", "VkKeyScan", "VkKeyScanEx", "keybd_event", "mouse_event",
     ),
     "win32process": (
@@ -57,6 +61,11 @@ DLLS: dict[str, frozenset[str]] = {
         "SetProcessDPIAware", "SetProcessDpiAwarenessContext", "SetWindowLongW", "SetWindowPos", "SetWindowTextW",
         "ShowWindow", "TranslateMessage", "UnregisterClassW", "UpdateWindow", "VkKeyScanExW", "VkKeyScanW",
         "WindowFromPoint",
+        # dialogs
+        "CheckDlgButton", "CheckRadioButton", "CreateDialogIndirectParamW", "DefDlgProcW", "DialogBoxIndirectParamW",
+        "EndDialog", "GetDialogBaseUnits", "GetDlgItemInt", "GetDlgItemTextW", "GetNextDlgGroupItem",
+        "GetNextDlgTabItem", "IsDialogMessageW", "IsDlgButtonChecked", "MapDialogRect", "MessageBoxExW", "MessageBoxW",
+        "SendDlgItemMessageW", "SetDlgItemInt", "SetDlgItemTextW",
     }),
     "kernel32": frozenset({
         "GetCurrentProcessId", "GetCurrentThreadId", "GetLastError", "GetModuleHandleW", "GlobalAlloc", "GlobalFree",
