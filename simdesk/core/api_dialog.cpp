@@ -91,7 +91,7 @@ class CDialogProc final : public ProgramProc {
   public:
     explicit CDialogProc(WNDPROC proc) : proc_(proc) {}
     long long call(Hwnd hwnd, const Message& message) override {
-        return proc_(reinterpret_cast<void*>(static_cast<std::uintptr_t>(hwnd)), message.msg,  // NOLINT(performance-no-int-to-ptr)
+        return proc_(reinterpret_cast<void*>(static_cast<std::uintptr_t>(hwnd)), message.msg,
                      static_cast<WPARAM>(message.wparam), static_cast<LPARAM>(message.lparam));
     }
 
