@@ -8,7 +8,8 @@
 // 0x10000 where Windows takes one). Defined by subsystem: api_windows.cpp
 // (windows, their tree, places, states and text; activation and focus),
 // api_input.cpp (input, the keyboard layout, metrics and DPI, the process),
-// api_class.cpp (classes, CreateWindowEx, DefWindowProc), api_message.cpp
+// api_class.cpp (classes, CreateWindowEx, DefWindowProc), api_dialog.cpp
+// (the dialog manager, MessageBox), api_message.cpp
 // (sending, posting, the message loop), api_gdi.cpp (device
 // contexts, bitmaps, capture), api_clipboard.cpp (the clipboard, global memory).
 #pragma once
@@ -16,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "desktop.hpp"
 
@@ -122,6 +125,70 @@ HWND CreateWindowExW(DWORD exstyle, LPCWSTR class_name, LPCWSTR title, DWORD sty
                      int height, HWND parent, std::uintptr_t menu, std::uintptr_t instance, void* param);
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 HGDIOBJ GetStockObject(int index);
+
+// --- dialogs (api_dialog.cpp) ----------------------------------------------------
+
+// A dialog template as DLGTEMPLATE and its DLGITEMTEMPLATEs give it, in
+// dialog units; a class or an item class by name or by ordinal (0x80
+// "Button" ... 0x85 "ComboBox").
+struct DialogItem {
+    Text class_name;
+    unsigned atom = 0;
+    Text text;
+    int id = 0;
+    std::int16_t x = 0, y = 0, cx = 0, cy = 0;
+    long long style = 0;
+    long long exstyle = 0;
+};
+struct DialogTemplate {
+    Text caption;
+    Text class_name;  // none: "#32770"
+    std::int16_t x = 0, y = 0, cx = 0, cy = 0;
+    long long style = 0;
+    long long exstyle = 0;
+    int point_size = 0;  // DS_SETFONT's
+    Text font;
+    std::vector<DialogItem> items;
+};
+// A dialog procedure of the system's own, called with the desktop held.
+using DialogHandler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
+
+// DefDlgProc as the procedure of class "#32770".
+long long dialog_proc(Desktop& desktop, Hwnd hwnd, const Message& message);
+// CreateDialogIndirectParam and DialogBoxIndirectParam with a template the
+// face read, and the procedure the face made (a program's, or the system's).
+HWND create_dialog(const DialogTemplate& t, HWND owner, std::shared_ptr<ProgramProc> program, DialogHandler native,
+                   LPARAM init);
+std::intptr_t dialog_box(const DialogTemplate& t, HWND owner, std::shared_ptr<ProgramProc> program,
+                         DialogHandler native, LPARAM init);
+// ... with a DLGTEMPLATE in memory (DLGTEMPLATEEX is not modelled:
+// ERROR_INVALID_PARAMETER); the DLGPROC a C function.
+HWND CreateDialogIndirectParamW(std::uintptr_t instance, const void* memory, HWND owner, WNDPROC proc, LPARAM init);
+std::intptr_t DialogBoxIndirectParamW(std::uintptr_t instance, const void* memory, HWND owner, WNDPROC proc,
+                                      LPARAM init);
+BOOL EndDialog(HWND hwnd, std::intptr_t result);
+// SetFocus on a control of a dialog that is not shown yet: the dialog gives
+// it the focus as it is shown and activated. False for any other window.
+bool focus_for_hidden_dialog(HWND control);
+LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+BOOL IsDialogMessageW(HWND dialog, const MSG* msg);
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+UINT GetDlgItemTextW(HWND dialog, int id, char16_t* buffer, int size);
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL is_signed);
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wparam, LPARAM lparam);
+LONG GetDialogBaseUnits();
+BOOL MapDialogRect(HWND dialog, RECT* rect);
+// The system's message box, modal to `owner`: its answer (IDOK, IDYES, ...),
+// 0 on a failure (a wait of the script's thread that reached the wait
+// limit: ERROR_TIMEOUT).
+int MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, std::uint16_t language);
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // --- windows (api_windows.cpp) -------------------------------------------------
 

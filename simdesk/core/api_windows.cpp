@@ -617,7 +617,9 @@ HWND GetFocus() { return own(d().focus()); }
 HWND SetFocus(HWND hwnd) {
     if (hwnd != 0 && window(hwnd) == nullptr) return 0;
     const HWND previous = own(d().focus());
-    return d().set_focus(hwnd, GetCurrentThreadId()) ? previous : 0;
+    if (d().set_focus(hwnd, GetCurrentThreadId())) return previous;
+    // A dialog not shown yet (its WM_INITDIALOG) keeps the control for when it is.
+    return hwnd != 0 && focus_for_hidden_dialog(hwnd) ? previous : 0;
 }
 
 }  // namespace simdesk::api

@@ -647,3 +647,110 @@ SIMDESK_EXPORT int ReleaseDC(void* hwnd, void* hdc) {
 SIMDESK_EXPORT int PrintWindow(void* hwnd, void* hdc, unsigned flags) {
     return guarded([=] { return api::PrintWindow(hwnd_of(hwnd), handle_value(hdc), flags); });
 }
+
+// --- dialogs ------------------------------------------------------------------------
+
+// The template in memory as Windows lays it out (its strings UTF-16 whatever
+// the host's wchar_t); the DLGPROC a C function.
+SIMDESK_EXPORT void* CreateDialogIndirectParamW(void* instance, const void* memory, void* owner, api::WNDPROC proc,
+                                                std::intptr_t init) {
+    return guarded([=] {
+        return handle_pointer(api::CreateDialogIndirectParamW(reinterpret_cast<std::uintptr_t>(instance), memory,
+                                                              hwnd_of(owner), proc, init));
+    });
+}
+
+SIMDESK_EXPORT std::intptr_t DialogBoxIndirectParamW(void* instance, const void* memory, void* owner, api::WNDPROC proc,
+                                                     std::intptr_t init) {
+    return guarded([=] {
+        return api::DialogBoxIndirectParamW(reinterpret_cast<std::uintptr_t>(instance), memory, hwnd_of(owner), proc,
+                                            init);
+    });
+}
+
+SIMDESK_EXPORT int EndDialog(void* hwnd, std::intptr_t result) {
+    return guarded([=] { return api::EndDialog(hwnd_of(hwnd), result); });
+}
+
+SIMDESK_EXPORT std::intptr_t DefDlgProcW(void* hwnd, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+    return guarded([=] { return api::DefDlgProcW(hwnd_of(hwnd), msg, wparam, lparam); });
+}
+
+SIMDESK_EXPORT int IsDialogMessageW(void* dialog, const api::MSG* msg) {
+    return guarded([=] { return api::IsDialogMessageW(hwnd_of(dialog), msg); });
+}
+
+SIMDESK_EXPORT void* GetNextDlgTabItem(void* dialog, void* control, int previous) {
+    return guarded([=] { return handle_pointer(api::GetNextDlgTabItem(hwnd_of(dialog), hwnd_of(control), previous)); });
+}
+
+SIMDESK_EXPORT void* GetNextDlgGroupItem(void* dialog, void* control, int previous) {
+    return guarded([=] { return handle_pointer(api::GetNextDlgGroupItem(hwnd_of(dialog), hwnd_of(control), previous)); });
+}
+
+SIMDESK_EXPORT unsigned GetDlgItemTextW(void* dialog, int id, wchar_t* buffer, int size) {
+    return guarded([=] {
+        return static_cast<unsigned>(host_text(buffer, size, [&](char16_t* units, int n) {
+            return static_cast<int>(api::GetDlgItemTextW(hwnd_of(dialog), id, units, n));
+        }));
+    });
+}
+
+SIMDESK_EXPORT int SetDlgItemTextW(void* dialog, int id, const wchar_t* text) {
+    return guarded([=] {
+        const WideArg units(text);
+        return api::SetDlgItemTextW(hwnd_of(dialog), id, units.get());
+    });
+}
+
+SIMDESK_EXPORT unsigned GetDlgItemInt(void* dialog, int id, int* translated, int is_signed) {
+    return guarded([=] { return api::GetDlgItemInt(hwnd_of(dialog), id, translated, is_signed); });
+}
+
+SIMDESK_EXPORT int SetDlgItemInt(void* dialog, int id, unsigned value, int is_signed) {
+    return guarded([=] { return api::SetDlgItemInt(hwnd_of(dialog), id, value, is_signed); });
+}
+
+SIMDESK_EXPORT int CheckDlgButton(void* dialog, int id, unsigned check) {
+    return guarded([=] { return api::CheckDlgButton(hwnd_of(dialog), id, check); });
+}
+
+SIMDESK_EXPORT unsigned IsDlgButtonChecked(void* dialog, int id) {
+    return guarded([=] { return api::IsDlgButtonChecked(hwnd_of(dialog), id); });
+}
+
+SIMDESK_EXPORT int CheckRadioButton(void* dialog, int first, int last, int check) {
+    return guarded([=] { return api::CheckRadioButton(hwnd_of(dialog), first, last, check); });
+}
+
+// SendMessageW to the control: its text messages' buffers converted as there.
+SIMDESK_EXPORT std::intptr_t SendDlgItemMessageW(void* dialog, int id, unsigned msg, std::uintptr_t wparam,
+                                                 std::intptr_t lparam) {
+    return guarded([=]() -> std::intptr_t {
+        const api::HWND item = api::GetDlgItem(hwnd_of(dialog), id);
+        return item == 0 ? 0 : SendMessageW(handle_pointer(item), msg, wparam, lparam);
+    });
+}
+
+SIMDESK_EXPORT int GetDialogBaseUnits() {
+    return guarded([=] { return static_cast<int>(api::GetDialogBaseUnits()); });
+}
+
+SIMDESK_EXPORT int MapDialogRect(void* dialog, api::RECT* rect) {
+    return guarded([=] { return api::MapDialogRect(hwnd_of(dialog), rect); });
+}
+
+SIMDESK_EXPORT int MessageBoxExW(void* owner, const wchar_t* text, const wchar_t* caption, unsigned type,
+                                 unsigned short language) {
+    return guarded([=] {
+        const WideArg message(text), title(caption);
+        return api::MessageBoxExW(hwnd_of(owner), message.get(), title.get(), type, language);
+    });
+}
+
+SIMDESK_EXPORT int MessageBoxW(void* owner, const wchar_t* text, const wchar_t* caption, unsigned type) {
+    return guarded([=] {
+        const WideArg message(text), title(caption);
+        return api::MessageBoxW(hwnd_of(owner), message.get(), title.get(), type);
+    });
+}

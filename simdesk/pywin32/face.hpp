@@ -285,5 +285,6 @@ extern PyMethodDef input_methods[];
 extern PyMethodDef clipboard_methods[];
 extern PyMethodDef gdi_methods[];
 extern PyMethodDef memory_methods[];
+extern PyMethodDef dialog_methods[];
 
 }  // namespace simdesk::face

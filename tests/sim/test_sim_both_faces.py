@@ -413,6 +413,69 @@ class Call(NamedTuple):
     ctypes: Callable[..., Any]
 
 
+# --- dialogs --------------------------------------------------------------------------
+
+DIALOG = [["Find", (0, 0, 120, 40), c.WS_POPUP | c.WS_CAPTION | c.WS_VISIBLE, None, (8, "MS Shell Dlg")],
+          ["Edit", "12", 100, (5, 5, 60, 12), c.WS_CHILD | c.WS_VISIBLE | c.WS_TABSTOP],
+          ["Button", "OK", c.IDOK, (70, 5, 40, 14), c.WS_CHILD | c.WS_VISIBLE | c.WS_TABSTOP | c.BS_DEFPUSHBUTTON]]
+DLGPROC = ctypes.WINFUNCTYPE(LPARAM, H, UINT, W.WPARAM, LPARAM)
+
+
+def dialog_proc(seen: list, end_with: Any) -> Callable[..., int]:
+    """A dialog procedure that records what it gets and, given a result, ends the dialog at WM_INITDIALOG."""
+    def proc(hwnd, msg, wparam, lparam):
+        seen.append((msg, lparam if msg == c.WM_INITDIALOG else None))
+        if msg == c.WM_INITDIALOG and end_with is not None:
+            end_with(hwnd)
+        return 1 if msg == c.WM_INITDIALOG else 0
+    return proc
+
+
+def py_dialog(owner: int, result: Any = None) -> Any:
+    seen: list = []
+    end = None if result is None else (lambda hwnd: py("EndDialog")(hwnd, result))
+    open_call = py("CreateDialogIndirectParam" if result is None else "DialogBoxIndirectParam")
+    answer = open_call(0, DIALOG, owner, dialog_proc(seen, end), 77)
+    return (answer if result is not None else win32gui.GetClassName(answer)), seen
+
+
+def c_dialog(owner: int, result: Any = None) -> Any:
+    from test_sim_dialogs import dlgtemplate  # the template in memory, as a ctypes script lays it out
+
+    seen: list = []
+    end_dialog = u("EndDialog", BOOL, H, ctypes.c_ssize_t)
+    end = None if result is None else (lambda hwnd: end_dialog(hwnd, result))
+    callback = DLGPROC(dialog_proc(seen, end))
+    memory = dlgtemplate(DIALOG)
+    if result is None:
+        hwnd = u("CreateDialogIndirectParamW", H, W.HINSTANCE, ctypes.c_void_p, H, DLGPROC, LPARAM)(
+            0, memory, owner, callback, 77)
+        return (FAIL if not hwnd else win32gui.GetClassName(hwnd)), seen
+    answer = u("DialogBoxIndirectParamW", ctypes.c_ssize_t, W.HINSTANCE, ctypes.c_void_p, H, DLGPROC, LPARAM)(
+        0, memory, owner, callback, 77)
+    return (FAIL if answer == -1 else answer), seen
+
+
+def c_dlg_text(hwnd: int, ident: int) -> Any:
+    buffer = ctypes.create_unicode_buffer(256)
+    copied = u("GetDlgItemTextW", UINT, H, INT, W.LPWSTR, INT)(hwnd, ident, buffer, 256)
+    return unless_error(copied) if not copied else buffer.value
+
+
+def c_dlg_int(hwnd: int, ident: int, signed: bool) -> Any:
+    translated = BOOL()
+    value = u("GetDlgItemInt", UINT, H, INT, ctypes.POINTER(BOOL), BOOL)(hwnd, ident, ctypes.byref(translated), signed)
+    return value if translated.value else FAIL
+
+
+def alone(call: Callable[..., Any]) -> Callable[..., Any]:
+    """A modal call on the script's thread, with nobody to answer it: it fails at the wait limit."""
+    def run(*args: Any) -> Any:
+        simdesk.set_wait_limit(0.05)
+        return call(*args)
+    return run
+
+
 def calls() -> list[Call]:
     table: list[Call] = []
 
@@ -619,6 +682,28 @@ def calls() -> list[Call]:
         lambda *a: c_enum("EnumThreadWindows", *a), (thread,), (99999,))
     add("EnumThreadWindows (stopped)", lambda *a: py_enum(py("EnumThreadWindows"), *a, stop_after=1),
         lambda *a: c_enum("EnumThreadWindows", *a, stop_after=1), (thread,))
+    # dialogs
+    add("CreateDialogIndirectParam", lambda o: py_dialog(o), lambda o: c_dialog(o), ("main",))
+    add("DialogBoxIndirectParam, EndDialog", py_dialog, c_dialog, ("main", 42), ("main", 0))
+    add("EndDialog", py("EndDialog"), lambda h, r: checked(u("EndDialog", BOOL, H, ctypes.c_ssize_t)(h, r)),
+        ("main", 1), (GONE, 1))
+    add("GetDlgItemText", py("GetDlgItemText"), c_dlg_text, ("main", 8), ("main", 7), ("main", 99), (GONE, 8))
+    add("SetDlgItemText", py("SetDlgItemText"),
+        lambda h, i, t: checked(u("SetDlgItemTextW", BOOL, H, INT, W.LPCWSTR)(h, i, t)),
+        ("main", 8, "new \U0001F600"), ("main", 99, "x"), (GONE, 8, "x"))
+    add("GetDlgItemInt", py("GetDlgItemInt"), c_dlg_int, ("main", 8, True), ("main", 99, False))
+    add("SetDlgItemInt", py("SetDlgItemInt"),
+        lambda h, i, v, sg: checked(u("SetDlgItemInt", BOOL, H, INT, UINT, BOOL)(h, i, v & 0xFFFFFFFF, sg)),
+        ("main", 8, -12, True), ("main", 8, 4000000000, False), ("main", 99, 1, False))
+    for name in ("GetNextDlgTabItem", "GetNextDlgGroupItem"):
+        add(name, py(name), lambda *a, n=name: value_or_fail(handle(u(n, H, H, H, BOOL)(*a))),
+            ("main", "edit", False), ("main", "edit", True), (GONE, 0, False))
+    add("MessageBox", alone(py("MessageBox")),
+        alone(lambda *a: value_or_fail(u("MessageBoxW", INT, H, W.LPCWSTR, W.LPCWSTR, UINT)(*a))),
+        ("main", "Anyone?", "Alone", c.MB_OKCANCEL))
+    add("MessageBoxEx", alone(py("MessageBoxEx")),
+        alone(lambda *a: value_or_fail(u("MessageBoxExW", INT, H, W.LPCWSTR, W.LPCWSTR, UINT, W.WORD)(*a))),
+        ("main", "Anyone?", None, c.MB_YESNO, 0))
     return table
 
 

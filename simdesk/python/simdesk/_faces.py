@@ -27,11 +27,15 @@ PYWIN32: dict[str, tuple[str, ...]] = {
         "SendMessageTimeout", "SetActiveWindow", "SetFocus", "SetForegroundWindow", "SetLayeredWindowAttributes",
         "SetWindowLong", "SetWindowPlacement", "SetWindowPos", "SetWindowText", "ShowWindow", "TranslateMessage",
         "UnregisterClass", "UpdateWindow", "WindowFromPoint",
+        # dialogs
+        "CreateDialogIndirect", "CreateDialogIndirectParam", "DialogBoxIndirect", "DialogBoxIndirectParam",
+        "EndDialog", "GetDlgItemInt", "GetDlgItemText", "GetNextDlgGroupItem", "GetNextDlgTabItem", "MessageBox",
+        "SetDlgItemInt", "SetDlgItemText",
     ),
     "win32api": (
         "GetAsyncKeyState", "GetCurrentProcessId", "GetCurrentThreadId", "GetCursorPos", "GetFocus", "GetKeyState",
         "GetModuleHandle", "GetSysColor", "GetSystemMetrics", "GetWindowLong", "HIWORD", "LOWORD", "MAKELONG",
-        "MapVirtualKey", "PostMessage", "PostQuitMessage", "PostThreadMessage", "RGB", "SendMessage",
+        "MapVirtualKey", "MessageBox", "MessageBoxEx", "PostMessage", "PostQuitMessage", "PostThreadMessage", "RGB", "SendMessage",
         "SetCursorPos", "SetWindowLong", "VkKeyScan", "VkKeyScanEx", "keybd_event", "mouse_event",
     ),
     "win32process": (
@@ -62,6 +66,11 @@ DLLS: dict[str, frozenset[str]] = {
         "SetPropW", "SetTimer", "SetWindowLongW", "SetWindowPlacement", "SetWindowPos", "SetWindowTextW",
         "ShowWindow", "ShowWindowAsync", "TranslateMessage", "UnregisterClassW", "UpdateWindow", "VkKeyScanExW",
         "VkKeyScanW", "WindowFromPoint",
+        # dialogs
+        "CheckDlgButton", "CheckRadioButton", "CreateDialogIndirectParamW", "DefDlgProcW", "DialogBoxIndirectParamW",
+        "EndDialog", "GetDialogBaseUnits", "GetDlgItemInt", "GetDlgItemTextW", "GetNextDlgGroupItem",
+        "GetNextDlgTabItem", "IsDialogMessageW", "IsDlgButtonChecked", "MapDialogRect", "MessageBoxExW", "MessageBoxW",
+        "SendDlgItemMessageW", "SetDlgItemInt", "SetDlgItemTextW",
     }),
     "kernel32": frozenset({
         "GetCurrentProcessId", "GetCurrentThreadId", "GetLastError", "GetModuleHandleW", "GlobalAlloc", "GlobalFree",
