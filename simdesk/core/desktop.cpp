@@ -50,6 +50,7 @@ void Desktop::reset() {
     clipboard_.reset(memory_);
     memory_.reset();
     gdi_.reset();
+    menus_.reset();
     // Every wait ends; the threads run as programs get WM_QUIT.
     for (auto& [id, t] : threads_) {
         for (const auto& item : t.sent) item->abandoned = true;
@@ -129,6 +130,8 @@ long long Desktop::sys_colorref(int index) {
         case COLOR_BTNTEXT: return 0x000000;
         case COLOR_3DDKSHADOW: return 0x696969;
         case COLOR_3DLIGHT: return 0xE3E3E3;
+        case 4: return 0xF0F0F0;  // COLOR_MENU
+        case 7: return 0x000000;  // COLOR_MENUTEXT
         case 20: return 0xFFFFFF;  // COLOR_3DHIGHLIGHT
         default: return 0x000000;
     }
@@ -147,6 +150,7 @@ long long Desktop::metric(int index) const {
         case SM_CMONITORS: return static_cast<long long>(monitors_.size());
         case SM_CXDOUBLECLK: return kDoubleClickWidth;
         case SM_CYDOUBLECLK: return kDoubleClickHeight;
+        case SM_CYMENU: return kMenuBarHeight;
         default: return 0;
     }
 }

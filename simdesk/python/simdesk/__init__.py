@@ -45,6 +45,7 @@ if TYPE_CHECKING:
 __all__ = [
     "Desktop",
     "apps",
+    "MenuEntry",
     "WindowInfo",
     "advance_clock",
     "buttons_down",
@@ -67,6 +68,8 @@ __all__ = [
     "key_toggled",
     "limit_global_memory",
     "lock_foreground",
+    "menu",
+    "menu_bar",
     "messages",
     "paint",
     "pump",
@@ -349,6 +352,35 @@ def set_color_depth(bits: int) -> None:
 def gdi_objects() -> tuple[int, int]:
     """(device contexts, bitmaps) alive: made and not yet released or deleted."""
     return _core.gdi_objects()
+
+
+# --- menus ---------------------------------------------------------------------
+
+
+@dataclass(frozen=True)
+class MenuEntry:
+    """One item of a menu: its text (mnemonic '&' kept), command id (0 for an
+    item opening a submenu), MF_/MFT_ type bits, MFS_ state bits, and the
+    submenu's entries, if it opens one."""
+
+    text: str
+    id: int
+    type: int
+    state: int
+    submenu: Optional[tuple["MenuEntry", ...]]
+
+
+def menu(handle: int) -> Optional[tuple[MenuEntry, ...]]:
+    """The items of the menu with that handle, submenus within; None if there is no such menu."""
+    items = _core.menu_items(handle)
+    if items is None:
+        return None
+    return tuple(MenuEntry(text, id_, type_, state, menu(sub) if sub else None) for text, id_, type_, state, sub in items)
+
+
+def menu_bar(hwnd: int) -> int:
+    """The handle of the window's menu bar (SetMenu's, or CreateWindowEx's), 0 if it has none."""
+    return _core.menu_bar(hwnd)
 
 
 # --- memory seen through pointers ----------------------------------------------

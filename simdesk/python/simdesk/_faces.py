@@ -25,6 +25,12 @@ PYWIN32: dict[str, tuple[str, ...]] = {
         "PumpWaitingMessages", "RegisterClass", "ReleaseDC", "ScreenToClient", "SelectObject", "SendMessage",
         "SendMessageTimeout", "SetActiveWindow", "SetFocus", "SetForegroundWindow", "SetWindowLong", "SetWindowPos",
         "SetWindowText", "ShowWindow", "TranslateMessage", "UnregisterClass", "UpdateWindow", "WindowFromPoint",
+        # menus and accelerator tables
+        "AppendMenu", "CheckMenuItem", "CheckMenuRadioItem", "CreateAcceleratorTable", "CreateMenu", "CreatePopupMenu",
+        "DeleteMenu", "DestroyAcceleratorTable", "DestroyMenu", "DrawMenuBar", "EnableMenuItem", "GetMenu",
+        "GetMenuDefaultItem", "GetMenuItemCount", "GetMenuItemID", "GetMenuItemRect", "GetMenuState", "GetSubMenu",
+        "InsertMenu",
+        "ModifyMenu", "RemoveMenu", "SetMenu", "SetMenuDefaultItem", "TranslateAccelerator",
     ),
     "win32api": (
         "GetAsyncKeyState", "GetCurrentProcessId", "GetCurrentThreadId", "GetCursorPos", "GetFocus", "GetKeyState",
@@ -57,6 +63,13 @@ DLLS: dict[str, frozenset[str]] = {
         "SetProcessDPIAware", "SetProcessDpiAwarenessContext", "SetWindowLongW", "SetWindowPos", "SetWindowTextW",
         "ShowWindow", "TranslateMessage", "UnregisterClassW", "UpdateWindow", "VkKeyScanExW", "VkKeyScanW",
         "WindowFromPoint",
+        # menus and accelerator tables
+        "AppendMenuW", "CheckMenuItem", "CheckMenuRadioItem", "CopyAcceleratorTableW", "CreateAcceleratorTableW",
+        "CreateMenu", "CreatePopupMenu", "DeleteMenu", "DestroyAcceleratorTable", "DestroyMenu", "DrawMenuBar",
+        "EnableMenuItem", "GetMenu", "GetMenuDefaultItem", "GetMenuItemCount", "GetMenuItemID", "GetMenuItemRect",
+        "GetMenuState",
+        "GetMenuStringW", "GetSubMenu", "HiliteMenuItem", "InsertMenuW", "IsMenu", "ModifyMenuW", "RemoveMenu",
+        "SetMenu", "SetMenuDefaultItem", "TranslateAcceleratorW",
     }),
     "kernel32": frozenset({
         "GetCurrentProcessId", "GetCurrentThreadId", "GetLastError", "GetModuleHandleW", "GlobalAlloc", "GlobalFree",
