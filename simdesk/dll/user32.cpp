@@ -76,7 +76,7 @@ class WideArg {
         if (atom_ >= 0x10000) units_ = from_host(text);
     }
     api::LPCWSTR get() const {
-        return units_ ? units_->c_str() : reinterpret_cast<api::LPCWSTR>(atom_);  // NOLINT(performance-no-int-to-ptr)
+        return units_ ? units_->c_str() : reinterpret_cast<api::LPCWSTR>(atom_);
     }
 
   private:

@@ -89,7 +89,7 @@ PyMethodDef desktop_methods[] = {
     method<GetSystemMetrics>("GetSystemMetrics", "GetSystemMetrics(index) -> value"),
     method<SetProcessDPIAware>("SetProcessDPIAware", "SetProcessDPIAware() -> 1"),
     method<GetSysColor>("GetSysColor", "GetSysColor(index) -> COLORREF"),
-    method<RGB>("RGB", "RGB(red, green, blue) -> COLORREF"),
+    method<RGB, false>("RGB", "RGB(red, green, blue) -> COLORREF"),
     method<GetModuleHandle>("GetModuleHandle", "GetModuleHandle(None) -> the program's module handle"),
     method<GetCurrentThreadId>("GetCurrentThreadId", "GetCurrentThreadId() -> the native thread id"),
     method<GetCurrentProcessId>("GetCurrentProcessId", "GetCurrentProcessId() -> the process id"),

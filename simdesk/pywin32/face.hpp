@@ -248,13 +248,19 @@ Window& known(Hwnd hwnd);
 
 using Impl = py::Ref (*)(PyObject* const*, Py_ssize_t);
 
-// The C boundary of every builtin: no C++ exception gets past it.
-template <Impl F>
+// The C boundary of every builtin: no C++ exception gets past it. A builtin
+// that reads or changes the desktop holds the desktop lock (lock.hpp); pure
+// arithmetic (MAKELONG, ...) takes none.
+template <Impl F, bool kDesktop = true>
 PyObject* boundary(PyObject*, PyObject* const* args, Py_ssize_t count) noexcept {
     PyObject* result = nullptr;
     try {
-        const Entered entered;
-        result = F(args, count).release();
+        if constexpr (kDesktop) {
+            const Entered entered;
+            result = F(args, count).release();
+        } else {
+            result = F(args, count).release();
+        }
     } catch (...) {
         set_python_error();
     }
@@ -262,10 +268,11 @@ PyObject* boundary(PyObject*, PyObject* const* args, Py_ssize_t count) noexcept 
     return result;
 }
 
-template <Impl F>
+template <Impl F, bool kDesktop = true>
 PyMethodDef method(const char* name, const char* doc) {
     // The usual METH_FASTCALL cast, through void(*)() to say it is deliberate.
-    return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&boundary<F>)), METH_FASTCALL, doc};
+    return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&boundary<F, kDesktop>)), METH_FASTCALL,
+            doc};
 }
 
 // A MSG tuple as pywin32 gives it (hwnd, message, wparam, lparam, time, point), taken back.
