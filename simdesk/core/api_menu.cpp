@@ -246,21 +246,29 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT which, UINT by_position) {
     return 1;
 }
 
-UINT GetMenuDefaultItem(HMENU menu, UINT by_position, UINT flags) {
+namespace {
+
+// GMDI_GOINTOPOPUPS follows default items into their submenus; a menu that
+// holds itself, directly or not, ends the walk.
+UINT default_item(HMENU menu, UINT by_position, UINT flags, int depth) {
     Menu* m = menu_or_error(menu);
-    if (m == nullptr) return kNotFound;
+    if (m == nullptr || depth > 16) return kNotFound;
     for (std::size_t i = 0; i < m->items.size(); ++i) {
         const MenuItem& item = m->items[i];
         if (!(item.state & MF_DEFAULT)) continue;
         if ((item.state & (MF_GRAYED | MF_DISABLED)) && !(flags & GMDI_USEDISABLED)) return kNotFound;
         if (item.submenu != 0 && (flags & GMDI_GOINTOPOPUPS)) {
-            const UINT inner = GetMenuDefaultItem(item.submenu, by_position, flags);
+            const UINT inner = default_item(item.submenu, by_position, flags, depth + 1);
             if (inner != kNotFound) return inner;
         }
         return by_position ? static_cast<UINT>(i) : item.id;
     }
     return kNotFound;
 }
+
+}  // namespace
+
+UINT GetMenuDefaultItem(HMENU menu, UINT by_position, UINT flags) { return default_item(menu, by_position, flags, 0); }
 
 // A child window has no menu bar: its "menu" is its control id.
 BOOL SetMenu(HWND hwnd, HMENU menu) {

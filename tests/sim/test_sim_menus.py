@@ -180,6 +180,17 @@ def test_one_default_item_per_menu(face):
     assert face.GetMenuDefaultItem(file, 0, c.GMDI_USEDISABLED) == NOT_FOUND
 
 
+def test_a_menu_that_holds_itself_ends_the_walks_into_submenus(face):
+    bar, file = build(face)
+    face.AppendMenu(file, c.MF_POPUP, bar, "&Loop")
+    face.SetMenuDefaultItem(bar, 0, 1)
+    face.SetMenuDefaultItem(file, 4, 1)
+    assert face.GetMenuDefaultItem(bar, 1, c.GMDI_GOINTOPOPUPS) in (0, 4)  # it answers
+    assert simdesk.menu(bar)[0].submenu[4].submenu is None
+    face.DestroyMenu(bar)
+    assert simdesk.menu(file) is None
+
+
 def test_a_window_has_one_menu_bar_which_goes_with_it(face):
     hwnd = simdesk.create_window((0, 0, 300, 200))
     bar, _ = build(face, hwnd)

@@ -371,11 +371,18 @@ class MenuEntry:
 
 
 def menu(handle: int) -> Optional[tuple[MenuEntry, ...]]:
-    """The items of the menu with that handle, submenus within; None if there is no such menu."""
-    items = _core.menu_items(handle)
+    """The items of the menu with that handle, submenus within; None if there
+    is no such menu (or, for a submenu, one that holds itself)."""
+    return _menu(handle, ())
+
+
+def _menu(handle: int, within: tuple[int, ...]) -> Optional[tuple[MenuEntry, ...]]:
+    items = _core.menu_items(handle) if handle not in within else None
     if items is None:
         return None
-    return tuple(MenuEntry(text, id_, type_, state, menu(sub) if sub else None) for text, id_, type_, state, sub in items)
+    inside = (*within, handle)
+    return tuple(MenuEntry(text, id_, type_, state, _menu(sub, inside) if sub else None)
+                 for text, id_, type_, state, sub in items)
 
 
 def menu_bar(hwnd: int) -> int:
