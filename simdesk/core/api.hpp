@@ -10,7 +10,8 @@
 // api_input.cpp (input, the keyboard layout, metrics and DPI, the process),
 // api_class.cpp (classes, CreateWindowEx, DefWindowProc), api_dialog.cpp
 // (the dialog manager, MessageBox), api_message.cpp
-// (sending, posting, the message loop), api_gdi.cpp (device
+// (sending, posting, the message loop), api_menu.cpp (menus, accelerator
+// tables), api_gdi.cpp (device
 // contexts, bitmaps, capture), api_clipboard.cpp (the clipboard, global memory).
 #pragma once
 
@@ -40,6 +41,9 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using ATOM = std::uint16_t;
+using HMENU = Hmenu;
+using HACCEL = long long;
+using ACCEL = Accel;
 using WNDPROC = LRESULT (*)(void* hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
 struct POINT {
@@ -99,6 +103,8 @@ struct WNDCLASSW {
     LPCWSTR lpszClassName = nullptr;
 };
 static_assert(sizeof(WNDCLASSW) == 72 && offsetof(WNDCLASSW, lpszClassName) == 64);
+
+static_assert(sizeof(Accel) == 6 && offsetof(Accel, cmd) == 4);
 
 // A pointer the caller passed cannot be written: Windows' calls probe what
 // they are given and fail with ERROR_NOACCESS, FALSE.
@@ -267,6 +273,37 @@ using TIMERPROC = void (*)(void* hwnd, UINT msg, std::uintptr_t id, DWORD time);
 std::uintptr_t SetTimer(HWND hwnd, std::uintptr_t id, UINT elapse, TIMERPROC proc);
 std::uintptr_t SetCoalescableTimer(HWND hwnd, std::uintptr_t id, UINT elapse, TIMERPROC proc, ULONG tolerance);
 BOOL KillTimer(HWND hwnd, std::uintptr_t id);
+
+// --- menus and accelerators (api_menu.cpp) ---------------------------------------
+
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+BOOL DestroyMenu(HMENU menu);
+BOOL IsMenu(HMENU menu);
+BOOL AppendMenuW(HMENU menu, UINT flags, std::uintptr_t id, LPCWSTR text);
+BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, std::uintptr_t id, LPCWSTR text);
+BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, std::uintptr_t id, LPCWSTR text);
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
+int GetMenuItemCount(HMENU menu);
+UINT GetMenuItemID(HMENU menu, int position);
+HMENU GetSubMenu(HMENU menu, int position);
+UINT GetMenuState(HMENU menu, UINT which, UINT flags);
+UINT EnableMenuItem(HMENU menu, UINT which, UINT flags);
+UINT CheckMenuItem(HMENU menu, UINT which, UINT flags);
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
+int GetMenuStringW(HMENU menu, UINT which, char16_t* buffer, int size, UINT flags);
+BOOL HiliteMenuItem(HWND hwnd, HMENU menu, UINT which, UINT flags);
+BOOL SetMenuDefaultItem(HMENU menu, UINT which, UINT by_position);
+UINT GetMenuDefaultItem(HMENU menu, UINT by_position, UINT flags);
+BOOL SetMenu(HWND hwnd, HMENU menu);
+HMENU GetMenu(HWND hwnd);
+BOOL DrawMenuBar(HWND hwnd);
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect);
+HACCEL CreateAcceleratorTableW(const ACCEL* accels, int count);
+BOOL DestroyAcceleratorTable(HACCEL table);
+int CopyAcceleratorTableW(HACCEL table, ACCEL* accels, int count);
+int TranslateAcceleratorW(HWND hwnd, HACCEL table, const MSG* msg);
 
 // --- activation and focus (api_windows.cpp) ------------------------------------
 

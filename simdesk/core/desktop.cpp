@@ -51,6 +51,7 @@ void Desktop::reset() {
     clipboard_.reset(memory_);
     memory_.reset();
     gdi_.reset();
+    menus_.reset();
     // Every wait ends; the threads run as programs get WM_QUIT.
     for (auto& [id, t] : threads_) {
         for (const auto& item : t.sent) item->abandoned = true;
@@ -130,6 +131,8 @@ long long Desktop::sys_colorref(int index) {
         case COLOR_BTNTEXT: return 0x000000;
         case COLOR_3DDKSHADOW: return 0x696969;
         case COLOR_3DLIGHT: return 0xE3E3E3;
+        case 4: return 0xF0F0F0;  // COLOR_MENU
+        case 7: return 0x000000;  // COLOR_MENUTEXT
         case 20: return 0xFFFFFF;  // COLOR_3DHIGHLIGHT
         default: return 0x000000;
     }

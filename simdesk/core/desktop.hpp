@@ -31,6 +31,7 @@
 #include "gdi.hpp"
 #include "lock.hpp"
 #include "memory.hpp"
+#include "menu.hpp"
 #include "types.hpp"
 
 namespace simdesk {
@@ -484,6 +485,13 @@ class Desktop {
     Clipboard& clipboard() { return clipboard_; }
     Gdi& gdi() { return gdi_; }
     const Gdi& gdi() const { return gdi_; }
+    Menus& menus() { return menus_; }
+    // Where each item of a window's menu bar is, in screen coordinates; none without a bar.
+    std::vector<Rect> menu_bar_items(const Window& w);
+    // SetMenu changed the frame: the client area moved, as SWP_FRAMECHANGED tells the window.
+    void frame_changed(Hwnd hwnd) { resized(hwnd); }
+    // A handle of USER's table, which windows, menus and accelerator tables share.
+    Hwnd new_user_handle();
     // The area a window's or the screen's DC shows, in the process's
     // coordinates; none for a memory DC or a window gone.
     std::optional<Rect> dc_area(const DeviceContext& dc) const;
@@ -548,6 +556,7 @@ class Desktop {
     std::vector<Hwnd>& siblings_of(const Window& w);
     void erase_background(Hwnd hwnd);
     void resized(Hwnd hwnd);
+    void draw_menu_bar(const Window& w, Canvas& canvas, const Rect& outer);
     void draw(const Window& w, Canvas& canvas, const Rect& outer);
 
     Clock::time_point now() const { return Clock::now() + clock_skew_; }
@@ -594,6 +603,7 @@ class Desktop {
     GlobalMemory memory_;
     Gdi gdi_;
     Clipboard clipboard_;
+    Menus menus_;
     Fonts fonts_;
     std::map<long long, ThreadState> threads_;
     long long script_thread_ = 0;

@@ -177,6 +177,7 @@ inline constexpr long long WS_EX_LAYERED = 0x80000;
 inline constexpr unsigned LWA_COLORKEY = 1;
 inline constexpr unsigned LWA_ALPHA = 2;
 inline constexpr int SM_CXDOUBLECLK = 36;
+inline constexpr int SM_CYMENU = 15;
 inline constexpr int SM_CYDOUBLECLK = 37;
 
 // Mouse messages.
@@ -200,6 +201,7 @@ inline constexpr unsigned WM_NCMBUTTONDOWN = 0xA7;
 inline constexpr unsigned WM_NCMBUTTONUP = 0xA8;
 inline constexpr unsigned WM_NCMBUTTONDBLCLK = 0xA9;
 inline constexpr long long HTCAPTION = 2;
+inline constexpr long long HTMENU = 5;
 
 inline constexpr unsigned MK_LBUTTON = 0x1;
 inline constexpr unsigned MK_RBUTTON = 0x2;

@@ -27,6 +27,12 @@ constexpr long long kStyleStateBits = WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | W
 
 }  // namespace
 
+Hwnd Desktop::new_user_handle() {
+    const Hwnd handle = next_hwnd_;
+    next_hwnd_ += kHwndStep;
+    return handle;
+}
+
 Hwnd Desktop::new_window(Window w) {
     w.hwnd = next_hwnd_;
     next_hwnd_ += kHwndStep;
@@ -125,6 +131,8 @@ Hwnd Desktop::create_window(const CreateParams& p) {
     const long long height = default_size ? (child ? 0 : kDefaultRect.height()) : std::max(0LL, p.height);
     w.normal = {x, y, x + width, y + height};
     const Hwnd hwnd = new_window(std::move(w));
+    // A top-level window's menu argument is its menu bar, there from WM_NCCREATE on.
+    if (!child && p.menu != 0 && menus_.find(p.menu) != nullptr) menus_.set_bar(hwnd, p.menu);
 
     try {
         // WM_NCCREATE and WM_CREATE may refuse the window: "If an application
@@ -230,6 +238,7 @@ void Desktop::forget(Hwnd hwnd) {
     }
     if (last_down_.hwnd == hwnd) last_down_ = {};
     if (focus_ == hwnd) focus_ = 0;
+    menus_.window_gone(hwnd);
     // Dropping the window drops its procedure, which may be the program's:
     // the map must be consistent before the node goes.
     auto node = windows_.extract(hwnd);

@@ -52,7 +52,8 @@ Rect Desktop::client_rect(const Window& w) const {
     const Rect r = window_rect(w);
     if (w.show == Show::minimized) return {r.left, r.top, r.left, r.top};  // an icon has no client area
     const long long left = r.left + w.insets.left;
-    const long long top = r.top + w.insets.top;
+    const bool bar = w.parent == 0 && (w.style & WS_CHILD) == 0 && menus_.bar(w.hwnd) != 0;
+    const long long top = std::min(r.top + w.insets.top + (bar ? kMenuBar : 0), std::max(r.top, r.bottom - w.insets.bottom));
     return {left, top, std::max(left, r.right - w.insets.right), std::max(top, r.bottom - w.insets.bottom)};
 }
 

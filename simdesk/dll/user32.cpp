@@ -753,4 +753,147 @@ SIMDESK_EXPORT int MessageBoxW(void* owner, const wchar_t* text, const wchar_t* 
         const WideArg message(text), title(caption);
         return api::MessageBoxW(hwnd_of(owner), message.get(), title.get(), type);
     });
+    });
+}
+
+// --- menus and accelerator tables -------------------------------------------------------
+
+namespace {
+
+api::HMENU menu_of(void* menu) { return handle_value(menu); }
+
+// The text argument of AppendMenuW, InsertMenuW and ModifyMenuW is a string
+// only for a string item: a bitmap's handle or owner-draw data is not read.
+std::optional<WideArg> item_text(unsigned flags, const wchar_t* text) {
+    constexpr unsigned kNoText = 0x4 | 0x100 | 0x800;  // MF_BITMAP, MF_OWNERDRAW, MF_SEPARATOR
+    if ((flags & kNoText) != 0 || text == nullptr) return std::nullopt;
+    return WideArg(text);
+}
+
+api::LPCWSTR pointer_of(const std::optional<WideArg>& text) { return text ? text->get() : nullptr; }
+
+}  // namespace
+
+SIMDESK_EXPORT void* CreateMenu() {
+    return guarded([] { return handle_pointer(api::CreateMenu()); });
+}
+
+SIMDESK_EXPORT void* CreatePopupMenu() {
+    return guarded([] { return handle_pointer(api::CreatePopupMenu()); });
+}
+
+SIMDESK_EXPORT int DestroyMenu(void* menu) {
+    return guarded([=] { return api::DestroyMenu(menu_of(menu)); });
+}
+
+SIMDESK_EXPORT int IsMenu(void* menu) {
+    return guarded([=] { return api::IsMenu(menu_of(menu)); });
+}
+
+SIMDESK_EXPORT int AppendMenuW(void* menu, unsigned flags, std::uintptr_t id, const wchar_t* text) {
+    return guarded([=] {
+        const auto units = item_text(flags, text);
+        return api::AppendMenuW(menu_of(menu), flags, id, pointer_of(units));
+    });
+}
+
+SIMDESK_EXPORT int InsertMenuW(void* menu, unsigned position, unsigned flags, std::uintptr_t id, const wchar_t* text) {
+    return guarded([=] {
+        const auto units = item_text(flags, text);
+        return api::InsertMenuW(menu_of(menu), position, flags, id, pointer_of(units));
+    });
+}
+
+SIMDESK_EXPORT int ModifyMenuW(void* menu, unsigned position, unsigned flags, std::uintptr_t id, const wchar_t* text) {
+    return guarded([=] {
+        const auto units = item_text(flags, text);
+        return api::ModifyMenuW(menu_of(menu), position, flags, id, pointer_of(units));
+    });
+}
+
+SIMDESK_EXPORT int RemoveMenu(void* menu, unsigned position, unsigned flags) {
+    return guarded([=] { return api::RemoveMenu(menu_of(menu), position, flags); });
+}
+
+SIMDESK_EXPORT int DeleteMenu(void* menu, unsigned position, unsigned flags) {
+    return guarded([=] { return api::DeleteMenu(menu_of(menu), position, flags); });
+}
+
+SIMDESK_EXPORT int GetMenuItemCount(void* menu) {
+    return guarded([=] { return api::GetMenuItemCount(menu_of(menu)); });
+}
+
+SIMDESK_EXPORT unsigned GetMenuItemID(void* menu, int position) {
+    return guarded([=] { return api::GetMenuItemID(menu_of(menu), position); });
+}
+
+SIMDESK_EXPORT void* GetSubMenu(void* menu, int position) {
+    return guarded([=] { return handle_pointer(api::GetSubMenu(menu_of(menu), position)); });
+}
+
+SIMDESK_EXPORT unsigned GetMenuState(void* menu, unsigned which, unsigned flags) {
+    return guarded([=] { return api::GetMenuState(menu_of(menu), which, flags); });
+}
+
+SIMDESK_EXPORT int EnableMenuItem(void* menu, unsigned which, unsigned flags) {
+    return guarded([=] { return static_cast<int>(api::EnableMenuItem(menu_of(menu), which, flags)); });
+}
+
+SIMDESK_EXPORT unsigned CheckMenuItem(void* menu, unsigned which, unsigned flags) {
+    return guarded([=] { return api::CheckMenuItem(menu_of(menu), which, flags); });
+}
+
+SIMDESK_EXPORT int CheckMenuRadioItem(void* menu, unsigned first, unsigned last, unsigned check, unsigned flags) {
+    return guarded([=] { return api::CheckMenuRadioItem(menu_of(menu), first, last, check, flags); });
+}
+
+SIMDESK_EXPORT int GetMenuStringW(void* menu, unsigned which, wchar_t* buffer, int size, unsigned flags) {
+    return guarded([=] {
+        return host_text(buffer, size,
+                         [&](char16_t* units, int n) { return api::GetMenuStringW(menu_of(menu), which, units, n, flags); });
+    });
+}
+
+SIMDESK_EXPORT int HiliteMenuItem(void* hwnd, void* menu, unsigned which, unsigned flags) {
+    return guarded([=] { return api::HiliteMenuItem(hwnd_of(hwnd), menu_of(menu), which, flags); });
+}
+
+SIMDESK_EXPORT int SetMenuDefaultItem(void* menu, unsigned which, unsigned by_position) {
+    return guarded([=] { return api::SetMenuDefaultItem(menu_of(menu), which, by_position); });
+}
+
+SIMDESK_EXPORT unsigned GetMenuDefaultItem(void* menu, unsigned by_position, unsigned flags) {
+    return guarded([=] { return api::GetMenuDefaultItem(menu_of(menu), by_position, flags); });
+}
+
+SIMDESK_EXPORT int SetMenu(void* hwnd, void* menu) {
+    return guarded([=] { return api::SetMenu(hwnd_of(hwnd), menu_of(menu)); });
+}
+
+SIMDESK_EXPORT void* GetMenu(void* hwnd) {
+    return guarded([=] { return handle_pointer(api::GetMenu(hwnd_of(hwnd))); });
+}
+
+SIMDESK_EXPORT int GetMenuItemRect(void* hwnd, void* menu, unsigned item, api::RECT* rect) {
+    return guarded([=] { return api::GetMenuItemRect(hwnd_of(hwnd), menu_of(menu), item, rect); });
+}
+
+SIMDESK_EXPORT int DrawMenuBar(void* hwnd) {
+    return guarded([=] { return api::DrawMenuBar(hwnd_of(hwnd)); });
+}
+
+SIMDESK_EXPORT void* CreateAcceleratorTableW(const api::ACCEL* accels, int count) {
+    return guarded([=] { return handle_pointer(api::CreateAcceleratorTableW(accels, count)); });
+}
+
+SIMDESK_EXPORT int DestroyAcceleratorTable(void* table) {
+    return guarded([=] { return api::DestroyAcceleratorTable(handle_value(table)); });
+}
+
+SIMDESK_EXPORT int CopyAcceleratorTableW(void* table, api::ACCEL* accels, int count) {
+    return guarded([=] { return api::CopyAcceleratorTableW(handle_value(table), accels, count); });
+}
+
+SIMDESK_EXPORT int TranslateAcceleratorW(void* hwnd, void* table, const api::MSG* msg) {
+    return guarded([=] { return api::TranslateAcceleratorW(hwnd_of(hwnd), handle_value(table), msg); });
 }

@@ -406,6 +406,83 @@ def c_program(name: str, create: str, style: int) -> Any:
 
 # --- the table ---------------------------------------------------------------------------------
 
+# --- menus: the same menu bar built through each face, then the call on it
+
+class ACCEL(ctypes.Structure):
+    _fields_ = [("fVirt", W.BYTE), ("key", W.WORD), ("cmd", W.WORD)]
+
+
+HMENU, PTR = W.HMENU, ctypes.c_size_t
+FILE_ITEMS = ((c.MF_STRING, 101, "&New"), (c.MF_STRING | c.MF_GRAYED, 102, "&Open"), (c.MF_SEPARATOR, 0, None),
+              (c.MF_STRING | c.MF_CHECKED, 103, "E&xit"))
+ACCELS = ((c.FVIRTKEY, c.VK_F5, 101), (c.FVIRTKEY, ord("O"), 102), (0, ord("h"), 201))
+C_MENU = {  # each shared menu function as a careful ctypes script declares it, and how its result reads
+    "CreateMenu": (lambda: handle(u("CreateMenu", HMENU)()) or FAIL),
+    "CreatePopupMenu": (lambda: handle(u("CreatePopupMenu", HMENU)()) or FAIL),
+    "AppendMenu": lambda *a: checked(u("AppendMenuW", BOOL, HMENU, UINT, PTR, W.LPCWSTR)(*a)),
+    "InsertMenu": lambda *a: checked(u("InsertMenuW", BOOL, HMENU, UINT, UINT, PTR, W.LPCWSTR)(*a)),
+    "ModifyMenu": lambda *a: checked(u("ModifyMenuW", BOOL, HMENU, UINT, UINT, PTR, W.LPCWSTR)(*a)),
+    "RemoveMenu": lambda *a: checked(u("RemoveMenu", BOOL, HMENU, UINT, UINT)(*a)),
+    "DeleteMenu": lambda *a: checked(u("DeleteMenu", BOOL, HMENU, UINT, UINT)(*a)),
+    "DestroyMenu": lambda *a: checked(u("DestroyMenu", BOOL, HMENU)(*a)),
+    "SetMenu": lambda *a: checked(u("SetMenu", BOOL, H, HMENU)(*a)),
+    "GetMenu": lambda *a: handle(u("GetMenu", HMENU, H)(*a)),
+    "DrawMenuBar": lambda *a: checked(u("DrawMenuBar", BOOL, H)(*a)),
+    "GetMenuItemRect": lambda *a: c_menu_item_rect(*a),
+    "GetMenuItemCount": u("GetMenuItemCount", INT, HMENU),
+    "GetMenuItemID": u("GetMenuItemID", UINT, HMENU, INT),
+    "GetSubMenu": lambda *a: handle(u("GetSubMenu", HMENU, HMENU, INT)(*a)),
+    "GetMenuState": u("GetMenuState", UINT, HMENU, UINT, UINT),
+    "EnableMenuItem": u("EnableMenuItem", BOOL, HMENU, UINT, UINT),
+    "CheckMenuItem": u("CheckMenuItem", DWORD, HMENU, UINT, UINT),
+    "CheckMenuRadioItem": lambda *a: checked(u("CheckMenuRadioItem", BOOL, HMENU, UINT, UINT, UINT, UINT)(*a)),
+    "SetMenuDefaultItem": lambda *a: checked(u("SetMenuDefaultItem", BOOL, HMENU, UINT, UINT)(*a)),
+    "GetMenuDefaultItem": u("GetMenuDefaultItem", UINT, HMENU, UINT, UINT),
+}
+
+
+def c_menu_item_rect(hwnd: int, menu: int, item: int) -> Any:
+    r = W.RECT()
+    done = u("GetMenuItemRect", BOOL, H, HMENU, UINT, ctypes.POINTER(W.RECT))(hwnd, menu, item, ctypes.byref(r))
+    return (done, rect(r)) if done else FAIL
+
+
+def menu_scene(call: Callable[[str], Callable[..., Any]], main: int) -> dict[str, int]:
+    """&File (New, Open grayed, a separator, Exit checked) and &Help on main's menu bar."""
+    bar, file = call("CreateMenu")(), call("CreatePopupMenu")()
+    for flags, id_, text in FILE_ITEMS:
+        call("AppendMenu")(file, flags, id_, text)
+    call("AppendMenu")(bar, c.MF_POPUP, file, "&File")
+    call("AppendMenu")(bar, c.MF_STRING, 201, "&Help")
+    call("SetMenu")(main, bar)
+    return {"bar": bar, "file": file}
+
+
+def py_menu(name: str, main: int, *args: Any) -> Any:
+    handles = menu_scene(py, main)
+    return py(name)(*(handles.get(a, a) if isinstance(a, str) else a for a in args))
+
+
+def c_menu(name: str, main: int, *args: Any) -> Any:
+    handles = menu_scene(lambda n: C_MENU[n], main)
+    return C_MENU[name](*(handles.get(a, a) if isinstance(a, str) else a for a in args))
+
+
+def py_accelerator(main: int, msg: int, key: int) -> Any:
+    menu_scene(py, main)
+    table = py("CreateAcceleratorTable")(ACCELS)
+    return py("TranslateAccelerator")(main, table, (main, msg, key, 0, 0, (0, 0))), py("DestroyAcceleratorTable")(table)
+
+
+def c_accelerator(main: int, msg: int, key: int) -> Any:
+    menu_scene(lambda n: C_MENU[n], main)
+    entries = (ACCEL * len(ACCELS))(*[ACCEL(*a) for a in ACCELS])
+    table = u("CreateAcceleratorTableW", W.HACCEL, ctypes.POINTER(ACCEL), INT)(entries, len(ACCELS))
+    m = W.MSG(main, msg, key, 0, 0, W.POINT())
+    translated = u("TranslateAcceleratorW", INT, H, W.HACCEL, ctypes.POINTER(W.MSG))(main, table, ctypes.byref(m))
+    return translated, u("DestroyAcceleratorTable", BOOL, W.HACCEL)(table)
+
+
 class Call(NamedTuple):
     name: str  # the Windows function (its pywin32 name)
     args: tuple  # scene window names or values, resolved before the call
@@ -704,6 +781,45 @@ def calls() -> list[Call]:
     add("MessageBoxEx", alone(py("MessageBoxEx")),
         alone(lambda *a: value_or_fail(u("MessageBoxExW", INT, H, W.LPCWSTR, W.LPCWSTR, UINT, W.WORD)(*a))),
         ("main", "Anyone?", None, c.MB_YESNO, 0))
+    # --- menus and accelerator tables (main's menu bar built through the same face first)
+    def menu_case(name: str, *arg_sets: tuple) -> None:
+        add(name, lambda *a, n=name: py_menu(n, *a), lambda *a, n=name: c_menu(n, *a),
+            *[("main", *args) for args in arg_sets])
+
+    menu_case("CreateMenu", ())
+    menu_case("CreatePopupMenu", ())
+    menu_case("AppendMenu", ("bar", c.MF_STRING, 301, "&Tools \U0001F600"), ("file", c.MF_SEPARATOR, 0, None),
+              ("bar", c.MF_POPUP, "file", "Again"), ("main", c.MF_STRING, 1, "x"))
+    menu_case("InsertMenu", ("bar", 201, c.MF_BYCOMMAND, 150, "&View"), ("bar", 102, c.MF_BYCOMMAND, 105, "&Save"),
+              ("file", 1, c.MF_BYPOSITION | c.MF_GRAYED, 106, "P&rint"), ("bar", 999, c.MF_BYCOMMAND, 7, "end"),
+              ("bar", 0, c.MF_BYPOSITION | c.MF_POPUP, GONE, "bad"))
+    menu_case("ModifyMenu", ("bar", 103, c.MF_BYCOMMAND, 104, "&Quit"), ("bar", 1, c.MF_BYPOSITION | c.MF_CHECKED, 9, "H"),
+              ("bar", 999, c.MF_BYCOMMAND, 1, "none"))
+    for name in ("RemoveMenu", "DeleteMenu"):
+        menu_case(name, ("bar", 0, c.MF_BYPOSITION), ("bar", 102, c.MF_BYCOMMAND), ("bar", "file", c.MF_BYCOMMAND),
+                  ("bar", 5, c.MF_BYPOSITION), (GONE, 0, c.MF_BYPOSITION))
+    menu_case("DestroyMenu", ("bar",), ("file",), (GONE,))
+    menu_case("SetMenu", ("main", 0), ("button", "bar"), ("disabled", "file"), ("main", GONE), (GONE, "bar"))
+    menu_case("GetMenu", ("main",), ("button",), ("popup",), (GONE,))
+    menu_case("DrawMenuBar", ("main",), (GONE,))
+    menu_case("GetMenuItemRect", ("main", "bar", 0), ("main", "bar", 1), ("main", "bar", 2), ("main", "file", 0),
+              ("button", "bar", 0))
+    menu_case("GetMenuItemCount", ("bar",), ("file",), (GONE,))
+    menu_case("GetMenuItemID", ("bar", 0), ("bar", 1), ("file", 2), ("file", 3), ("file", 9))
+    menu_case("GetSubMenu", ("bar", 0), ("bar", 1), ("bar", 5))
+    menu_case("GetMenuState", ("bar", 0, c.MF_BYPOSITION), ("bar", 102, c.MF_BYCOMMAND), ("file", 2, c.MF_BYPOSITION),
+              ("bar", 103, c.MF_BYCOMMAND), ("bar", 999, c.MF_BYCOMMAND), (GONE, 0, 0))
+    menu_case("EnableMenuItem", ("bar", 102, c.MF_ENABLED), ("bar", 1, c.MF_BYPOSITION | c.MF_GRAYED),
+              ("bar", 999, c.MF_GRAYED))
+    menu_case("CheckMenuItem", ("bar", 103, c.MF_UNCHECKED), ("file", 0, c.MF_BYPOSITION | c.MF_CHECKED),
+              ("bar", 999, c.MF_CHECKED))
+    menu_case("CheckMenuRadioItem", ("bar", 101, 103, 102, c.MF_BYCOMMAND), ("file", 0, 3, 3, c.MF_BYPOSITION),
+              ("bar", 101, 201, 101, c.MF_BYCOMMAND), (GONE, 0, 1, 0, c.MF_BYPOSITION))
+    menu_case("SetMenuDefaultItem", ("file", 101, 0), ("file", 3, 1), ("file", 999, 0), ("file", 0xFFFFFFFF, 0))
+    menu_case("GetMenuDefaultItem", ("file", 0, 0), ("bar", 1, 0))
+    add("CreateAcceleratorTable, TranslateAccelerator, DestroyAcceleratorTable", py_accelerator, c_accelerator,
+        ("main", c.WM_KEYDOWN, c.VK_F5), ("main", c.WM_KEYDOWN, ord("O")), ("main", c.WM_CHAR, ord("h")),
+        ("main", c.WM_KEYUP, c.VK_F5))
     return table
 
 
@@ -754,6 +870,7 @@ def state(scene: dict[str, int]) -> dict[str, Any]:
         "buttons": simdesk.buttons_down(), "keys": simdesk.keys_down(), "queued": simdesk.queued(),
         "foreground": win32gui.GetForegroundWindow(), "clipboard": (simdesk.clipboard_formats(), simdesk.clipboard_text(),
         simdesk.clipboard_holder()), "gdi": simdesk.gdi_objects(), "memory": simdesk.global_memory(),
+        "menus": {name: (simdesk.menu_bar(hwnd), simdesk.menu(simdesk.menu_bar(hwnd))) for name, hwnd in scene.items()},
     }
 
 

@@ -31,6 +31,12 @@ PYWIN32: dict[str, tuple[str, ...]] = {
         "CreateDialogIndirect", "CreateDialogIndirectParam", "DialogBoxIndirect", "DialogBoxIndirectParam",
         "EndDialog", "GetDlgItemInt", "GetDlgItemText", "GetNextDlgGroupItem", "GetNextDlgTabItem", "MessageBox",
         "SetDlgItemInt", "SetDlgItemText",
+        # menus and accelerator tables
+        "AppendMenu", "CheckMenuItem", "CheckMenuRadioItem", "CreateAcceleratorTable", "CreateMenu", "CreatePopupMenu",
+        "DeleteMenu", "DestroyAcceleratorTable", "DestroyMenu", "DrawMenuBar", "EnableMenuItem", "GetMenu",
+        "GetMenuDefaultItem", "GetMenuItemCount", "GetMenuItemID", "GetMenuItemRect", "GetMenuState", "GetSubMenu",
+        "InsertMenu",
+        "ModifyMenu", "RemoveMenu", "SetMenu", "SetMenuDefaultItem", "TranslateAccelerator",
     ),
     "win32api": (
         "GetAsyncKeyState", "GetCurrentProcessId", "GetCurrentThreadId", "GetCursorPos", "GetFocus", "GetKeyState",
@@ -71,6 +77,13 @@ DLLS: dict[str, frozenset[str]] = {
         "EndDialog", "GetDialogBaseUnits", "GetDlgItemInt", "GetDlgItemTextW", "GetNextDlgGroupItem",
         "GetNextDlgTabItem", "IsDialogMessageW", "IsDlgButtonChecked", "MapDialogRect", "MessageBoxExW", "MessageBoxW",
         "SendDlgItemMessageW", "SetDlgItemInt", "SetDlgItemTextW",
+        # menus and accelerator tables
+        "AppendMenuW", "CheckMenuItem", "CheckMenuRadioItem", "CopyAcceleratorTableW", "CreateAcceleratorTableW",
+        "CreateMenu", "CreatePopupMenu", "DeleteMenu", "DestroyAcceleratorTable", "DestroyMenu", "DrawMenuBar",
+        "EnableMenuItem", "GetMenu", "GetMenuDefaultItem", "GetMenuItemCount", "GetMenuItemID", "GetMenuItemRect",
+        "GetMenuState",
+        "GetMenuStringW", "GetSubMenu", "HiliteMenuItem", "InsertMenuW", "IsMenu", "ModifyMenuW", "RemoveMenu",
+        "SetMenu", "SetMenuDefaultItem", "TranslateAcceleratorW",
     }),
     "kernel32": frozenset({
         "GetCurrentProcessId", "GetCurrentThreadId", "GetLastError", "GetModuleHandleW", "GlobalAlloc", "GlobalFree",
