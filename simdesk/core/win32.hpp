@@ -177,7 +177,6 @@ inline constexpr long long WS_EX_LAYERED = 0x80000;
 inline constexpr unsigned LWA_COLORKEY = 1;
 inline constexpr unsigned LWA_ALPHA = 2;
 inline constexpr int SM_CXDOUBLECLK = 36;
-inline constexpr int SM_CYMENU = 15;
 inline constexpr int SM_CYDOUBLECLK = 37;
 
 // Mouse messages.

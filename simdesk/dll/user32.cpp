@@ -753,7 +753,6 @@ SIMDESK_EXPORT int MessageBoxW(void* owner, const wchar_t* text, const wchar_t* 
         const WideArg message(text), title(caption);
         return api::MessageBoxW(hwnd_of(owner), message.get(), title.get(), type);
     });
-    });
 }
 
 // --- menus and accelerator tables -------------------------------------------------------
