@@ -8,14 +8,18 @@
 // 0x10000 where Windows takes one). Defined by subsystem: api_windows.cpp
 // (windows, their tree, places, states and text; activation and focus),
 // api_input.cpp (input, the keyboard layout, metrics and DPI, the process),
-// api_class.cpp (classes, CreateWindowEx, DefWindowProc), api_message.cpp
-// (sending, posting, the message loop), api_gdi.cpp (device
+// api_class.cpp (classes, CreateWindowEx, DefWindowProc), api_dialog.cpp
+// (the dialog manager, MessageBox), api_message.cpp
+// (sending, posting, the message loop), api_menu.cpp (menus, accelerator
+// tables), api_gdi.cpp (device
 // contexts, bitmaps, capture), api_clipboard.cpp (the clipboard, global memory).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "desktop.hpp"
 
@@ -27,6 +31,7 @@ using HGDIOBJ = GdiHandle;
 using BOOL = int;
 using UINT = unsigned;
 using DWORD = std::uint32_t;
+using ULONG = std::uint32_t;
 using LONG = std::int32_t;
 using SHORT = std::int16_t;
 using COLORREF = DWORD;
@@ -36,6 +41,9 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using ATOM = std::uint16_t;
+using HMENU = Hmenu;
+using HACCEL = long long;
+using ACCEL = Accel;
 using WNDPROC = LRESULT (*)(void* hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
 struct POINT {
@@ -59,6 +67,16 @@ struct WINDOWPLACEMENT {
     RECT rcNormalPosition;
 };
 static_assert(sizeof(WINDOWPLACEMENT) == 44);
+
+// As the 64-bit headers lay it out (32 bytes).
+struct FLASHWINFO {
+    UINT cbSize = sizeof(FLASHWINFO);
+    HWND hwnd = 0;
+    DWORD dwFlags = 0;
+    UINT uCount = 0;
+    DWORD dwTimeout = 0;
+};
+static_assert(sizeof(FLASHWINFO) == 32 && offsetof(FLASHWINFO, dwFlags) == 16);
 
 // As the 64-bit headers lay it out: 48 bytes, the last 4 padding.
 struct MSG {
@@ -86,6 +104,8 @@ struct WNDCLASSW {
 };
 static_assert(sizeof(WNDCLASSW) == 72 && offsetof(WNDCLASSW, lpszClassName) == 64);
 
+static_assert(sizeof(Accel) == 6 && offsetof(Accel, cmd) == 4);
+
 // A pointer the caller passed cannot be written: Windows' calls probe what
 // they are given and fail with ERROR_NOACCESS, FALSE.
 BOOL no_access();
@@ -111,6 +131,70 @@ HWND CreateWindowExW(DWORD exstyle, LPCWSTR class_name, LPCWSTR title, DWORD sty
                      int height, HWND parent, std::uintptr_t menu, std::uintptr_t instance, void* param);
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 HGDIOBJ GetStockObject(int index);
+
+// --- dialogs (api_dialog.cpp) ----------------------------------------------------
+
+// A dialog template as DLGTEMPLATE and its DLGITEMTEMPLATEs give it, in
+// dialog units; a class or an item class by name or by ordinal (0x80
+// "Button" ... 0x85 "ComboBox").
+struct DialogItem {
+    Text class_name;
+    unsigned atom = 0;
+    Text text;
+    int id = 0;
+    std::int16_t x = 0, y = 0, cx = 0, cy = 0;
+    long long style = 0;
+    long long exstyle = 0;
+};
+struct DialogTemplate {
+    Text caption;
+    Text class_name;  // none: "#32770"
+    std::int16_t x = 0, y = 0, cx = 0, cy = 0;
+    long long style = 0;
+    long long exstyle = 0;
+    int point_size = 0;  // DS_SETFONT's
+    Text font;
+    std::vector<DialogItem> items;
+};
+// A dialog procedure of the system's own, called with the desktop held.
+using DialogHandler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
+
+// DefDlgProc as the procedure of class "#32770".
+long long dialog_proc(Desktop& desktop, Hwnd hwnd, const Message& message);
+// CreateDialogIndirectParam and DialogBoxIndirectParam with a template the
+// face read, and the procedure the face made (a program's, or the system's).
+HWND create_dialog(const DialogTemplate& t, HWND owner, std::shared_ptr<ProgramProc> program, DialogHandler native,
+                   LPARAM init);
+std::intptr_t dialog_box(const DialogTemplate& t, HWND owner, std::shared_ptr<ProgramProc> program,
+                         DialogHandler native, LPARAM init);
+// ... with a DLGTEMPLATE in memory (DLGTEMPLATEEX is not modelled:
+// ERROR_INVALID_PARAMETER); the DLGPROC a C function.
+HWND CreateDialogIndirectParamW(std::uintptr_t instance, const void* memory, HWND owner, WNDPROC proc, LPARAM init);
+std::intptr_t DialogBoxIndirectParamW(std::uintptr_t instance, const void* memory, HWND owner, WNDPROC proc,
+                                      LPARAM init);
+BOOL EndDialog(HWND hwnd, std::intptr_t result);
+// SetFocus on a control of a dialog that is not shown yet: the dialog gives
+// it the focus as it is shown and activated. False for any other window.
+bool focus_for_hidden_dialog(HWND control);
+LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+BOOL IsDialogMessageW(HWND dialog, const MSG* msg);
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+UINT GetDlgItemTextW(HWND dialog, int id, char16_t* buffer, int size);
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL is_signed);
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wparam, LPARAM lparam);
+LONG GetDialogBaseUnits();
+BOOL MapDialogRect(HWND dialog, RECT* rect);
+// The system's message box, modal to `owner`: its answer (IDOK, IDYES, ...),
+// 0 on a failure (a wait of the script's thread that reached the wait
+// limit: ERROR_TIMEOUT).
+int MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, std::uint16_t language);
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // --- windows (api_windows.cpp) -------------------------------------------------
 
@@ -143,6 +227,25 @@ BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+BOOL IsHungAppWindow(HWND hwnd);
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
+// MAKELONG of the offsets added to each point; 0 with the error set on failure.
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exstyle);
+BOOL ShowWindowAsync(HWND hwnd, int command);
+BOOL FlashWindow(HWND hwnd, BOOL invert);
+BOOL FlashWindowEx(const FLASHWINFO* info);
+// Window properties: `name` is a string or an integer atom (below 0x10000).
+BOOL SetPropW(HWND hwnd, LPCWSTR name, std::uintptr_t data);
+std::uintptr_t GetPropW(HWND hwnd, LPCWSTR name);
+std::uintptr_t RemovePropW(HWND hwnd, LPCWSTR name);
+// PROPENUMPROCEXW with its ULONG_PTR bound: (window, name or atom, data) -> TRUE to go on.
+using PropEnumProc = std::function<BOOL(HWND, LPCWSTR, std::uintptr_t)>;
+// The callback's last answer; -1 for no properties.
+int EnumPropsExW(HWND hwnd, const PropEnumProc& proc);
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, std::uint8_t alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, std::uint8_t* alpha, DWORD* flags);
 HWND WindowFromPoint(POINT point);
 BOOL ShowWindow(HWND hwnd, int command);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
@@ -165,6 +268,42 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
 void PostQuitMessage(int code);
 BOOL PostThreadMessageW(DWORD thread, UINT msg, WPARAM wparam, LPARAM lparam);
+// TIMERPROC: DispatchMessage calls it for the WM_TIMER of its timer.
+using TIMERPROC = void (*)(void* hwnd, UINT msg, std::uintptr_t id, DWORD time);
+std::uintptr_t SetTimer(HWND hwnd, std::uintptr_t id, UINT elapse, TIMERPROC proc);
+std::uintptr_t SetCoalescableTimer(HWND hwnd, std::uintptr_t id, UINT elapse, TIMERPROC proc, ULONG tolerance);
+BOOL KillTimer(HWND hwnd, std::uintptr_t id);
+
+// --- menus and accelerators (api_menu.cpp) ---------------------------------------
+
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+BOOL DestroyMenu(HMENU menu);
+BOOL IsMenu(HMENU menu);
+BOOL AppendMenuW(HMENU menu, UINT flags, std::uintptr_t id, LPCWSTR text);
+BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, std::uintptr_t id, LPCWSTR text);
+BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, std::uintptr_t id, LPCWSTR text);
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
+int GetMenuItemCount(HMENU menu);
+UINT GetMenuItemID(HMENU menu, int position);
+HMENU GetSubMenu(HMENU menu, int position);
+UINT GetMenuState(HMENU menu, UINT which, UINT flags);
+UINT EnableMenuItem(HMENU menu, UINT which, UINT flags);
+UINT CheckMenuItem(HMENU menu, UINT which, UINT flags);
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
+int GetMenuStringW(HMENU menu, UINT which, char16_t* buffer, int size, UINT flags);
+BOOL HiliteMenuItem(HWND hwnd, HMENU menu, UINT which, UINT flags);
+BOOL SetMenuDefaultItem(HMENU menu, UINT which, UINT by_position);
+UINT GetMenuDefaultItem(HMENU menu, UINT by_position, UINT flags);
+BOOL SetMenu(HWND hwnd, HMENU menu);
+HMENU GetMenu(HWND hwnd);
+BOOL DrawMenuBar(HWND hwnd);
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect);
+HACCEL CreateAcceleratorTableW(const ACCEL* accels, int count);
+BOOL DestroyAcceleratorTable(HACCEL table);
+int CopyAcceleratorTableW(HACCEL table, ACCEL* accels, int count);
+int TranslateAcceleratorW(HWND hwnd, HACCEL table, const MSG* msg);
 
 // --- activation and focus (api_windows.cpp) ------------------------------------
 
@@ -225,6 +364,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
 BOOL BitBlt(HDC dest, int x, int y, int cx, int cy, HDC source, int x1, int y1, DWORD rop);
 int GetDeviceCaps(HDC hdc, int index);
+// CLR_INVALID (0xFFFFFFFF) outside what the DC draws on.
+COLORREF GetPixel(HDC hdc, int x, int y);
 // The device-dependent bits, rows padded to 16 bits; the bytes copied.
 LONG GetBitmapBits(HGDIOBJ bitmap, LONG bytes, void* bits);
 // 24- or 32-bit BI_RGB rows; `info` is a BITMAPINFOHEADER.

@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "api.hpp"
 #include "errors.hpp"
+#include "win32.hpp"
 
 namespace simdesk::api {
 
@@ -74,6 +76,36 @@ BOOL BitBlt(HDC dest, int x, int y, int cx, int cy, HDC source, int x1, int y1, 
 }
 
 int GetDeviceCaps(HDC hdc, int index) { return static_cast<int>(d().device_caps(hdc, index)); }
+
+// "If the pixel is outside of the current clipping region, the return
+// value is CLR_INVALID", with no error: outside a memory DC's bitmap, a
+// window DC's window (or client area), the virtual screen. A window's or the
+// screen's DC gives what is on screen there, as BitBlt copies it (at the
+// screen's colour depth).
+COLORREF GetPixel(HDC hdc, int x, int y) {
+    constexpr COLORREF kInvalid = 0xFFFFFFFF;
+    Gdi& gdi = d().gdi();
+    const DeviceContext* dc = gdi.dc(hdc);
+    if (dc == nullptr) return kInvalid;
+    if (dc->memory) {
+        const Bitmap* bitmap = gdi.drawn_into(*dc);
+        if (bitmap == nullptr || x < 0 || y < 0 || x >= bitmap->width || y >= bitmap->height) return kInvalid;
+        return static_cast<COLORREF>(from_colorref(bitmap->pixels[static_cast<std::size_t>(y * bitmap->width + x)]));
+    }
+    const std::optional<Rect> area = d().dc_area(*dc);
+    if (!area) return kInvalid;
+    const bool inside = dc->hwnd == 0 ? area->contains({x, y}) : x >= 0 && y >= 0 && x < area->width() && y < area->height();
+    if (!inside) return kInvalid;
+    const GdiHandle memory = gdi.compatible_dc(hdc);
+    const GdiHandle pixel = gdi.compatible_bitmap(hdc, 1, 1);
+    const GdiHandle old = gdi.select(memory, pixel);
+    d().bit_blt(memory, {0, 0}, 1, 1, hdc, {x, y}, win32::SRCCOPY);
+    const std::uint32_t colour = gdi.bitmap(pixel)->pixels[0];
+    gdi.select(memory, old);
+    gdi.delete_object(pixel);
+    gdi.delete_dc(memory);
+    return static_cast<COLORREF>(from_colorref(colour));
+}
 
 HGDIOBJ CreateSolidBrush(COLORREF colour) { return d().gdi().solid_brush(from_colorref(colour)); }
 

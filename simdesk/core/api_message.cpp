@@ -107,4 +107,30 @@ BOOL PostThreadMessageW(DWORD thread, UINT msg, WPARAM wparam, LPARAM lparam) {
     return 0;
 }
 
+// 0 with the error set for a window that is not the calling thread's.
+std::uintptr_t SetTimer(HWND hwnd, std::uintptr_t id, UINT elapse, TIMERPROC proc) {
+    try {
+        return d().set_timer(hwnd, id, elapse, reinterpret_cast<std::uintptr_t>(proc));
+    } catch (const Failure& failure) {
+        set_last_error(failure.code);
+        return 0;
+    }
+}
+
+// The tolerance lets Windows move the timer to save power; the timer here
+// comes when it is due, which the tolerance allows.
+std::uintptr_t SetCoalescableTimer(HWND hwnd, std::uintptr_t id, UINT elapse, TIMERPROC proc, ULONG) {
+    return SetTimer(hwnd, id, elapse, proc);
+}
+
+// "If the function fails, the return value is zero": no such timer of the
+// calling thread; WM_TIMER is never left queued (it is made when due).
+BOOL KillTimer(HWND hwnd, std::uintptr_t id) {
+    if (hwnd != 0 && d().find(hwnd) == nullptr) {
+        set_last_error(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return d().kill_timer(hwnd, id) ? 1 : 0;
+}
+
 }  // namespace simdesk::api

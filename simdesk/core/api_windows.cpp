@@ -116,6 +116,12 @@ BOOL IsZoomed(HWND hwnd) {
     return w != nullptr && w->show == Show::maximized ? 1 : 0;
 }
 
+// No error is set for a window that is not there: FALSE.
+BOOL IsHungAppWindow(HWND hwnd) {
+    const Window* w = d().find(hwnd);
+    return w != nullptr && d().hung(*w) ? 1 : 0;
+}
+
 BOOL IsChild(HWND parent, HWND hwnd) { return d().is_child(parent, hwnd) ? 1 : 0; }
 
 // A child's parent, a pop-up's owner, else 0.
@@ -306,6 +312,230 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
     return 1;
 }
 
+// The normal rectangle, then the show command; the minimized and maximized
+// positions are not kept (GetWindowPlacement gives (-1, -1)). "If the length
+// member is not set correctly, the function returns FALSE".
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
+    Window* w = window(hwnd);
+    if (w == nullptr) return 0;
+    if (placement == nullptr) return no_access();
+    if (placement->length != sizeof(WINDOWPLACEMENT)) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const RECT& r = placement->rcNormalPosition;
+    Rect normal{r.left, r.top, r.right, r.bottom};
+    if (w->parent == 0) {  // as GetWindowPlacement gives it: in the process's coordinates
+        normal = {d().to_physical_units(normal.left), d().to_physical_units(normal.top),
+                  d().to_physical_units(normal.right), d().to_physical_units(normal.bottom)};
+    }
+    if (w->show == Show::normal) {
+        d().set_window_pos(hwnd, 0, normal.left, normal.top, normal.width(), normal.height(),
+                           win32::SWP_NOZORDER | win32::SWP_NOACTIVATE);
+    } else {
+        w->normal = normal;  // where a restore puts it
+    }
+    if (d().find(hwnd) != nullptr) d().show_window(hwnd, static_cast<int>(placement->showCmd));
+    return 1;
+}
+
+namespace {
+
+// A window's client origin on the screen; the screen's own for no window
+// (or the desktop window).
+std::optional<Point> client_origin(HWND hwnd) {
+    if (hwnd == 0) return Point{};
+    const std::optional<Rect> client = screen_rect(hwnd, true);
+    if (!client) return std::nullopt;
+    return Point{client->left, client->top};
+}
+
+}  // namespace
+
+// Right-to-left mirrored windows are not modelled: points only move.
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
+    const std::optional<Point> source = client_origin(from), target = client_origin(to);
+    if (!source || !target) return 0;
+    if (points == nullptr && count != 0) return no_access();
+    const long long dx = source->x - target->x, dy = source->y - target->y;
+    for (UINT i = 0; i < count; ++i) {
+        points[i].x = static_cast<LONG>(points[i].x + dx);
+        points[i].y = static_cast<LONG>(points[i].y + dy);
+    }
+    return static_cast<int>(make_long(static_cast<unsigned long long>(dx), static_cast<unsigned long long>(dy)));
+}
+
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
+
+// The frame the styles draw around the client area (the style's caption
+// only with the whole of WS_CAPTION; WS_OVERLAPPED, 0, has none here), and
+// a one-line menu bar for `menu`.
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exstyle) {
+    if (rect == nullptr) return no_access();
+    const Insets frame = frame_insets(style, exstyle);
+    rect->left = static_cast<LONG>(rect->left - frame.left);
+    rect->top = static_cast<LONG>(rect->top - frame.top - (menu ? kMenuBar : 0));
+    rect->right = static_cast<LONG>(rect->right + frame.right);
+    rect->bottom = static_cast<LONG>(rect->bottom + frame.bottom);
+    return 1;
+}
+
+// The calling thread's window is shown at once, as ShowWindow shows it (its
+// answer); another thread's is shown without waiting on that thread's
+// answers, and the call answers TRUE, "the operation was successfully started".
+BOOL ShowWindowAsync(HWND hwnd, int command) {
+    const Window* w = window(hwnd);
+    if (w == nullptr) return 0;
+    if (w->thread_id == GetCurrentThreadId()) return ShowWindow(hwnd, command);
+    d().show_window(hwnd, command);
+    return 1;
+}
+
+namespace {
+
+constexpr DWORD FLASHW_CAPTION = 1;
+
+// Whether the caption is drawn active: the active window's, unless flashing
+// turned it over.
+bool caption_active(const Window& w, HWND hwnd) { return (d().foreground() == hwnd) != w.caption_inverted; }
+
+}  // namespace
+
+// "If bInvert is TRUE, the window is flashed from one state to the other.
+// If it is FALSE, the window is returned to its original state"; the answer
+// is whether the caption was drawn active before.
+BOOL FlashWindow(HWND hwnd, BOOL invert) {
+    Window* w = window(hwnd);
+    if (w == nullptr) return 0;
+    const bool before = caption_active(*w, hwnd);
+    w->caption_inverted = invert != 0 && !w->caption_inverted;
+    return before ? 1 : 0;
+}
+
+// The caption is turned over once for FLASHW_CAPTION (FLASHW_ALL) and back
+// for FLASHW_STOP; flashing on with a timer, and the taskbar button, are not
+// drawn. The answer is FlashWindow's.
+BOOL FlashWindowEx(const FLASHWINFO* info) {
+    if (info == nullptr) return no_access();
+    if (info->cbSize != sizeof(FLASHWINFO)) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    Window* w = window(info->hwnd);
+    if (w == nullptr) return 0;
+    const bool before = caption_active(*w, info->hwnd);
+    w->caption_inverted = (info->dwFlags & FLASHW_CAPTION) != 0 && !w->caption_inverted;
+    return before ? 1 : 0;
+}
+
+// --- window properties ---------------------------------------------------------------
+
+namespace {
+
+bool is_atom(LPCWSTR name) { return reinterpret_cast<std::uintptr_t>(name) < 0x10000; }
+
+// Names compare as atoms do: without regard to case.
+bool same_name(const Text& a, const Text& b) {
+    auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
+}
+
+std::vector<Window::Property>::iterator property(Window& w, LPCWSTR name) {
+    return std::find_if(w.properties.begin(), w.properties.end(), [name](const Window::Property& p) {
+        if (is_atom(name)) return p.name.empty() && p.atom == reinterpret_cast<std::uintptr_t>(name);
+        return !p.name.empty() && same_name(p.name, Text(name));
+    });
+}
+
+}  // namespace
+
+// A string name of no characters, or atom 0, is refused, as GlobalAddAtom refuses it.
+BOOL SetPropW(HWND hwnd, LPCWSTR name, std::uintptr_t data) {
+    Window* w = window(hwnd);
+    if (w == nullptr) return 0;
+    if (name == nullptr || (!is_atom(name) && *name == u'\0')) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (auto it = property(*w, name); it != w->properties.end()) {
+        it->data = data;
+    } else if (is_atom(name)) {
+        w->properties.push_back({{}, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(name)), data});
+    } else {
+        w->properties.push_back({Text(name), 0, data});
+    }
+    return 1;
+}
+
+// Null, with no error, for a name the window has no property of.
+std::uintptr_t GetPropW(HWND hwnd, LPCWSTR name) {
+    Window* w = window(hwnd);
+    if (w == nullptr || name == nullptr) return 0;
+    const auto it = property(*w, name);
+    return it == w->properties.end() ? 0 : it->data;
+}
+
+std::uintptr_t RemovePropW(HWND hwnd, LPCWSTR name) {
+    Window* w = window(hwnd);
+    if (w == nullptr || name == nullptr) return 0;
+    const auto it = property(*w, name);
+    if (it == w->properties.end()) return 0;
+    const std::uintptr_t data = it->data;
+    w->properties.erase(it);
+    return data;
+}
+
+// The most recently set first; a string name is passed as a string, an
+// integer atom as MAKEINTATOM. The callback runs without the desktop lock,
+// over the properties as they were, and may remove the one it is given.
+int EnumPropsExW(HWND hwnd, const PropEnumProc& proc) {
+    Window* w = window(hwnd);
+    if (w == nullptr) return -1;
+    const std::vector<Window::Property> properties(w->properties.rbegin(), w->properties.rend());
+    if (properties.empty()) return -1;
+    BOOL answer = -1;
+    for (const Window::Property& p : properties) {
+        const Text name = p.name;
+        const LPCWSTR shown = p.name.empty() ? reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(p.atom)) : name.c_str();
+        const DesktopLock::Released unlocked(desktop_lock());
+        answer = proc(hwnd, shown, p.data);
+        if (!answer) break;
+    }
+    return answer;
+}
+
+// --- layered windows -----------------------------------------------------------------
+
+// "SetLayeredWindowAttributes ... fails if the window is not layered"
+// (WS_EX_LAYERED). The key and the opacity apply where the flags say, in
+// what the screen shows (captures) and in hit testing.
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, std::uint8_t alpha, DWORD flags) {
+    Window* w = window(hwnd);
+    if (w == nullptr) return 0;
+    if ((w->exstyle & win32::WS_EX_LAYERED) == 0) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    w->layered = {true, from_colorref(key), alpha, flags & (win32::LWA_COLORKEY | win32::LWA_ALPHA), key};
+    d().invalidate(hwnd);
+    return 1;
+}
+
+// "can be called only if the application has previously called
+// SetLayeredWindowAttributes on the window".
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, std::uint8_t* alpha, DWORD* flags) {
+    const Window* w = window(hwnd);
+    if (w == nullptr) return 0;
+    if ((w->exstyle & win32::WS_EX_LAYERED) == 0 || !w->layered.set) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (key != nullptr) *key = static_cast<COLORREF>(w->layered.colorref);
+    if (alpha != nullptr) *alpha = static_cast<std::uint8_t>(w->layered.alpha);
+    if (flags != nullptr) *flags = w->layered.flags;
+    return 1;
+}
+
 HWND WindowFromPoint(POINT point) { return d().window_from_point(d().to_physical({point.x, point.y})); }
 
 // Whether the window was visible before.
@@ -387,7 +617,9 @@ HWND GetFocus() { return own(d().focus()); }
 HWND SetFocus(HWND hwnd) {
     if (hwnd != 0 && window(hwnd) == nullptr) return 0;
     const HWND previous = own(d().focus());
-    return d().set_focus(hwnd, GetCurrentThreadId()) ? previous : 0;
+    if (d().set_focus(hwnd, GetCurrentThreadId())) return previous;
+    // A dialog not shown yet (its WM_INITDIALOG) keeps the control for when it is.
+    return hwnd != 0 && focus_for_hidden_dialog(hwnd) ? previous : 0;
 }
 
 }  // namespace simdesk::api

@@ -32,6 +32,7 @@ void Desktop::reset() {
     awareness_set_ = false;
     awareness_ = 0;
     windows_.clear();
+    timers_.clear();
     z_order_.clear();
     classes_.clear();
     next_atom_ = 0;
@@ -50,6 +51,7 @@ void Desktop::reset() {
     clipboard_.reset(memory_);
     memory_.reset();
     gdi_.reset();
+    menus_.reset();
     // Every wait ends; the threads run as programs get WM_QUIT.
     for (auto& [id, t] : threads_) {
         for (const auto& item : t.sent) item->abandoned = true;
@@ -129,6 +131,8 @@ long long Desktop::sys_colorref(int index) {
         case COLOR_BTNTEXT: return 0x000000;
         case COLOR_3DDKSHADOW: return 0x696969;
         case COLOR_3DLIGHT: return 0xE3E3E3;
+        case 4: return 0xF0F0F0;  // COLOR_MENU
+        case 7: return 0x000000;  // COLOR_MENUTEXT
         case 20: return 0xFFFFFF;  // COLOR_3DHIGHLIGHT
         default: return 0x000000;
     }
@@ -147,6 +151,53 @@ long long Desktop::metric(int index) const {
         case SM_CMONITORS: return static_cast<long long>(monitors_.size());
         case SM_CXDOUBLECLK: return kDoubleClickWidth;
         case SM_CYDOUBLECLK: return kDoubleClickHeight;
+        // Frames, captions and menus, as the frames are drawn (frame_insets);
+        // a maximized window fills its monitor, so its size is the monitor's.
+        case SM_CXBORDER:
+        case SM_CYBORDER: return kBorder;
+        case SM_CXDLGFRAME:
+        case SM_CYDLGFRAME: return kFixedFrame;
+        case SM_CXFRAME:
+        case SM_CYFRAME: return kSizeFrame;
+        case SM_CXPADDEDBORDER: return kPaddedBorder;
+        case SM_CXEDGE:
+        case SM_CYEDGE: return kEdge;
+        case SM_CYCAPTION:
+        case SM_CYSMCAPTION: return kCaption;
+        case SM_CXSIZE: return 36;  // a caption button
+        case SM_CYSIZE:
+        case SM_CXSMSIZE:
+        case SM_CYSMSIZE: return kCaption - 1;
+        case SM_CYMENU: return kMenuBar;
+        case SM_CXMENUSIZE:
+        case SM_CYMENUSIZE: return kMenuBar - 1;
+        case SM_CXMENUCHECK:
+        case SM_CYMENUCHECK: return 15;
+        case SM_CXMINIMIZED: return kMinimizedWidth;
+        case SM_CYMINIMIZED: return kMinimizedHeight;
+        case SM_CXMIN:
+        case SM_CXMINTRACK: return 136;
+        case SM_CYMIN:
+        case SM_CYMINTRACK: return 39;
+        case SM_CXMAXIMIZED:
+        case SM_CXFULLSCREEN: return to_process_units(primary.width());
+        case SM_CYMAXIMIZED: return to_process_units(primary.height());
+        case SM_CYFULLSCREEN: return to_process_units(primary.height()) - kCaption;
+        case SM_CXMAXTRACK: return to_process_units(box.width());
+        case SM_CYMAXTRACK: return to_process_units(box.height());
+        case SM_CXICON:
+        case SM_CYICON:
+        case SM_CXCURSOR:
+        case SM_CYCURSOR: return 32;
+        case SM_CXSMICON:
+        case SM_CYSMICON: return 16;
+        // Scroll bars: the vertical one's width and arrows, the horizontal one's height and arrows, the thumbs.
+        case SM_CXVSCROLL:
+        case SM_CYVSCROLL:
+        case SM_CYHSCROLL:
+        case SM_CXHSCROLL:
+        case SM_CYVTHUMB:
+        case SM_CXHTHUMB: return kScrollBar;
         default: return 0;
     }
 }

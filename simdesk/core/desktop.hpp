@@ -31,6 +31,7 @@
 #include "gdi.hpp"
 #include "lock.hpp"
 #include "memory.hpp"
+#include "menu.hpp"
 #include "types.hpp"
 
 namespace simdesk {
@@ -69,6 +70,16 @@ struct ThreadState {
     std::chrono::steady_clock::time_point last_looked{};  // when it last looked for messages
     bool looking = false;   // waiting for a message now
     bool ended = false;
+};
+
+// A timer of SetTimer: a window's, by its id, or a thread's (no window).
+struct Timer {
+    Hwnd hwnd = 0;
+    std::uintptr_t id = 0;
+    long long thread = 0;
+    std::chrono::milliseconds elapse{};
+    std::chrono::steady_clock::time_point due{};  // on the desktop's clock (now())
+    std::uintptr_t proc = 0;  // its TIMERPROC, WM_TIMER's lParam; 0 for none
 };
 
 // GetMessage/PeekMessage's filter: a window (0 any, -1 thread messages
@@ -163,12 +174,49 @@ struct Window {
     std::vector<Colour> surface;
     long long surface_width = 0;
     std::unique_ptr<Control> control;
+    // SetProp's properties, in the order set: a string name (kept as given,
+    // matched without regard to case, as atoms are) or an integer atom.
+    struct Property {
+        Text name;          // empty for an integer atom
+        unsigned atom = 0;  // MAKEINTATOM's value, for no name
+        std::uintptr_t data = 0;
+    };
+    std::vector<Property> properties;
+    // SetLayeredWindowAttributes' (applied while WS_EX_LAYERED is set).
+    struct Layered {
+        bool set = false;
+        Colour key = 0;         // pixels of this colour are not drawn (LWA_COLORKEY)
+        unsigned alpha = 255;   // the window's opacity (LWA_ALPHA)
+        unsigned flags = 0;     // LWA_COLORKEY | LWA_ALPHA
+        long long colorref = 0;  // the key as given
+    } layered;
+    bool caption_inverted = false;  // FlashWindow turned the caption over
 };
 
 inline constexpr Colour kFrameColor = 0x2B579A;   // the frame, as the system paints it
 inline constexpr Colour kCaptionText = 0xFFFFFF;  // the title on it
 inline constexpr Colour kClientColor = 0xFFFFFF;  // a client area nothing painted
 inline constexpr Colour kDesktopColor = 0x00638C;  // the desktop behind every window
+
+// The system's frame parts, in pixels at 96 DPI, as GetSystemMetrics gives
+// them (SM_CXSIZEFRAME, SM_CXPADDEDBORDER, SM_CXFIXEDFRAME, SM_CXBORDER,
+// SM_CXEDGE, SM_CYCAPTION, SM_CYMENU).
+inline constexpr long long kSizeFrame = 4;
+inline constexpr long long kPaddedBorder = 4;
+inline constexpr long long kFixedFrame = 3;
+inline constexpr long long kBorder = 1;
+inline constexpr long long kEdge = 2;
+inline constexpr long long kCaption = 23;
+inline constexpr long long kMenuBar = 20;
+// Scroll bars' width and arrows (SM_CXVSCROLL, SM_CYHSCROLL, ...).
+inline constexpr long long kScrollBar = 17;
+// A minimized top-level window's size (SM_CXMINIMIZED, SM_CYMINIMIZED).
+inline constexpr long long kMinimizedWidth = 160;
+inline constexpr long long kMinimizedHeight = 28;
+
+// The frame a window of these styles has around its client area (what
+// AdjustWindowRectEx adds, less a menu bar).
+Insets frame_insets(long long style, long long exstyle);
 
 // The double-click rectangle (SM_CXDOUBLECLK, SM_CYDOUBLECLK).
 inline constexpr long long kDoubleClickWidth = 4;
@@ -294,7 +342,12 @@ class Desktop {
     long long set_window_long(Window& w, int index, long long value);  // returns the previous value
     // The deepest visible, enabled window under a point; a disabled top-level
     // window is found (and takes no input).
-    Hwnd window_from_point(Point p) const;
+    // A layered top-level window lets the point through where it is fully
+    // transparent or shows its colour key (and everywhere with
+    // WS_EX_TRANSPARENT), as Windows hit-tests layered windows.
+    Hwnd window_from_point(Point p);
+    // Whether a top-level window lets the point through (see above).
+    bool layered_hole(const Window& w, Point p);
 
     // --- messages (message.cpp) ----------------------------------------------
 
@@ -315,6 +368,15 @@ class Desktop {
     bool dispatch(const Queued& queued);
     // DispatchMessage: the window procedure's result.
     long long dispatch_message(const Queued& queued);
+    // IsHungAppWindow: the window's thread has not looked for messages for 5 seconds.
+    bool hung(const Window& w) const;
+    // SetTimer for the calling thread: the timer's id (a new one for a
+    // thread's timer), or a Failure.
+    std::uintptr_t set_timer(Hwnd hwnd, std::uintptr_t id, unsigned elapse, std::uintptr_t proc);
+    bool kill_timer(Hwnd hwnd, std::uintptr_t id);
+    // Whether `proc` is the TIMERPROC of the calling thread's timer (hwnd,
+    // id): DispatchMessage calls only such a one.
+    bool timer_proc(Hwnd hwnd, std::uintptr_t id, std::uintptr_t proc) const;
     // WM_PAINT for each built window that needs painting; how many were sent.
     long long paint_pending();
     // UpdateWindow.
@@ -414,6 +476,7 @@ class Desktop {
     static constexpr unsigned kDoubleClickMilliseconds = 500;  // GetDoubleClickTime
     const KeyState& keys() const { return keys_; }
     // Moves the double-click clock forward, so tests need not sleep.
+    // The input clock (double clicks) and the timers' clock.
     void advance_clock(std::chrono::steady_clock::duration by) { clock_skew_ += by; }
 
     // --- memory, clipboard, GDI (memory.cpp, clipboard.cpp, gdi.cpp) ----------
@@ -422,6 +485,13 @@ class Desktop {
     Clipboard& clipboard() { return clipboard_; }
     Gdi& gdi() { return gdi_; }
     const Gdi& gdi() const { return gdi_; }
+    Menus& menus() { return menus_; }
+    // Where each item of a window's menu bar is, in screen coordinates; none without a bar.
+    std::vector<Rect> menu_bar_items(const Window& w);
+    // SetMenu changed the frame: the client area moved, as SWP_FRAMECHANGED tells the window.
+    void frame_changed(Hwnd hwnd) { resized(hwnd); }
+    // A handle of USER's table, which windows, menus and accelerator tables share.
+    Hwnd new_user_handle();
     // The area a window's or the screen's DC shows, in the process's
     // coordinates; none for a memory DC or a window gone.
     std::optional<Rect> dc_area(const DeviceContext& dc) const;
@@ -486,6 +556,7 @@ class Desktop {
     std::vector<Hwnd>& siblings_of(const Window& w);
     void erase_background(Hwnd hwnd);
     void resized(Hwnd hwnd);
+    void draw_menu_bar(const Window& w, Canvas& canvas, const Rect& outer);
     void draw(const Window& w, Canvas& canvas, const Rect& outer);
 
     Clock::time_point now() const { return Clock::now() + clock_skew_; }
@@ -532,11 +603,14 @@ class Desktop {
     GlobalMemory memory_;
     Gdi gdi_;
     Clipboard clipboard_;
+    Menus menus_;
     Fonts fonts_;
     std::map<long long, ThreadState> threads_;
     long long script_thread_ = 0;
     std::chrono::milliseconds wait_limit_{10000};
     unsigned long long epoch_ = 0;  // counts resets: a reset ends every wait
+    std::vector<Timer> timers_;
+    std::uintptr_t next_timer_id_ = 0;
 };
 
 // The one desktop of the process.

@@ -2,7 +2,16 @@
 // it (SetLastError), GetLastError reads it back.
 #pragma once
 
+#include <stdexcept>
+#include <string>
+
 namespace simdesk {
+
+// What the desktop deliberately leaves out of a Windows function it has
+// (an owner-drawn menu item, say): both faces raise NotImplementedError.
+struct NotModelled : std::runtime_error {
+    explicit NotModelled(const std::string& what) : std::runtime_error(what + " is not modelled by the simulated desktop") {}
+};
 
 unsigned last_error();
 void set_last_error(unsigned code);
@@ -19,6 +28,10 @@ inline constexpr unsigned ERROR_INVALID_WINDOW_HANDLE = 1400;
 inline constexpr unsigned ERROR_CLIPBOARD_NOT_OPEN = 1418;
 inline constexpr unsigned ERROR_CONTROL_ID_NOT_FOUND = 1421;
 inline constexpr unsigned ERROR_INVALID_THREAD_ID = 1444;
+inline constexpr unsigned ERROR_INVALID_MENU_HANDLE = 1401;
+inline constexpr unsigned ERROR_INVALID_ACCEL_HANDLE = 1403;
+inline constexpr unsigned ERROR_CHILD_WINDOW_MENU = 1436;
+inline constexpr unsigned ERROR_MENU_ITEM_NOT_FOUND = 1456;
 inline constexpr unsigned ERROR_TIMEOUT = 1460;
 
 }  // namespace simdesk

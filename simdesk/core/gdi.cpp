@@ -211,6 +211,7 @@ void Desktop::draw(const Window& w, Canvas& canvas, const Rect& outer) {
         canvas.text(fonts_, band.left + 4, band.top + (band.height() - line) / 2, w.text, kCaptionText,
                     Fonts::kCaptionSize, band);
     }
+    if (w.parent == 0 && menus_.bar(w.hwnd) != 0) draw_menu_bar(w, canvas, outer);
     Canvas inside = canvas.within(client);
     const Rect area{0, 0, client.width(), client.height()};
     if (w.control) {
@@ -230,6 +231,58 @@ void Desktop::draw(const Window& w, Canvas& canvas, const Rect& outer) {
         const Rect at = window_rect(child);
         Canvas place = inside.within(at.moved(-screen_client.left, -screen_client.top));
         draw(child, place, at);
+    }
+}
+
+namespace {
+
+// The text of an item as it shows: a mnemonic's '&' is not drawn ("&&" is one '&').
+Text menu_label(const Text& text) {
+    Text shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        if (text[i] == u'\t') break;  // an accelerator's text is shown in pop-up menus only
+        shown.push_back(text[i]);
+    }
+    return shown;
+}
+
+}  // namespace
+
+// Items left to right from the frame's inner edge, each its label's width
+// and 6 pixels either side; a separator 6 pixels.
+std::vector<Rect> Desktop::menu_bar_items(const Window& w) {
+    std::vector<Rect> rects;
+    const Menu* bar = menus_.find(menus_.bar(w.hwnd));
+    if (bar == nullptr || w.parent != 0) return rects;
+    const Rect r = window_rect(w);
+    const long long top = r.top + w.insets.top;
+    long long x = r.left + w.insets.left;
+    for (const MenuItem& item : bar->items) {
+        const long long width = (item.type & 0x800) ? 6 : fonts_.width(menu_label(item.text), Fonts::kControlSize) + 12;
+        rects.push_back({x, top, x + width, top + kMenuBar - 1});
+        x += width;
+    }
+    return rects;
+}
+
+// The menu bar: COLOR_MENU, the items' labels in COLOR_MENUTEXT (COLOR_GRAYTEXT
+// for a grayed or disabled one), a highlighted item in COLOR_HIGHLIGHT.
+void Desktop::draw_menu_bar(const Window& w, Canvas& canvas, const Rect& outer) {
+    const Menu* bar = menus_.find(menus_.bar(w.hwnd));
+    const std::vector<Rect> items = menu_bar_items(w);
+    const long long top = w.insets.top;
+    canvas.fill({w.insets.left, top, outer.width() - w.insets.right, top + kMenuBar}, sys_colour(4));
+    const long long line = Fonts::line_height(Fonts::kControlSize);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const MenuItem& item = bar->items[i];
+        if (item.type & 0x800) continue;
+        const Rect at = items[i].moved(-outer.left, -outer.top);
+        const bool hilite = (item.state & 0x80) != 0;
+        if (hilite) canvas.fill(at, sys_colour(COLOR_HIGHLIGHT));
+        const Colour ink = (item.state & 0x3) ? sys_colour(COLOR_GRAYTEXT) : hilite ? sys_colour(COLOR_HIGHLIGHTTEXT) : sys_colour(7);
+        canvas.text(fonts_, at.left + 6, at.top + (at.height() - line) / 2, menu_label(item.text), ink,
+                    Fonts::kControlSize, at);
     }
 }
 
@@ -258,29 +311,57 @@ class Screen {
             const Window& w = *desktop.find(h);
             const Rect rect = desktop.window_rect(w);
             if (!desktop.shown(w) || rect.intersect(area).empty()) continue;
-            Layer layer{rect, {}, 0};
+            Layer layer{rect, {}, 0, false, 0, 255};
+            if ((w.exstyle & win32::WS_EX_LAYERED) && w.layered.set) {
+                layer.keyed = (w.layered.flags & win32::LWA_COLORKEY) != 0;
+                layer.key = w.layered.key;
+                if (w.layered.flags & win32::LWA_ALPHA) layer.alpha = w.layered.alpha;
+            }
             long long height = 0;
             layer.pixels = desktop.render(w, false, Gdi::kLargestSide, Gdi::kLargestSide, layer.width, height);
             layers_.push_back(std::move(layer));
         }
     }
 
-    Colour pixel(Point p) const {
-        for (const Layer& layer : layers_) {
-            const long long x = p.x - layer.rect.left, y = p.y - layer.rect.top;
-            if (layer.rect.contains(p) && x < layer.width && y < static_cast<long long>(layer.pixels.size()) / std::max(layer.width, 1LL))
-                return layer.pixels[static_cast<std::size_t>(y * layer.width + x)];
-        }
-        return std::any_of(monitors_.begin(), monitors_.end(), [p](const Rect& m) { return m.contains(p); }) ? kDesktopColor
-                                                                                                           : 0;
-    }
+    Colour pixel(Point p) const { return pixel(p, 0); }
 
   private:
     struct Layer {
         Rect rect;
         std::vector<Colour> pixels;
         long long width;
+        bool keyed;        // a layered window's colour key: those pixels are not drawn
+        Colour key;
+        unsigned alpha;    // a layered window's opacity, blended over what lies below
     };
+
+    // What shows at `p` of the layers from `first` down: a layered window's
+    // key colour lets what is below show, its opacity blends with it.
+    Colour pixel(Point p, std::size_t first) const {
+        for (std::size_t i = first; i < layers_.size(); ++i) {
+            const Layer& layer = layers_[i];
+            const long long x = p.x - layer.rect.left, y = p.y - layer.rect.top;
+            if (!layer.rect.contains(p) || x >= layer.width ||
+                y >= static_cast<long long>(layer.pixels.size()) / std::max(layer.width, 1LL))
+                continue;
+            const Colour colour = layer.pixels[static_cast<std::size_t>(y * layer.width + x)];
+            if ((layer.keyed && colour == layer.key) || layer.alpha == 0) continue;
+            if (layer.alpha == 255) return colour;
+            return blend(colour, pixel(p, i + 1), layer.alpha);
+        }
+        return std::any_of(monitors_.begin(), monitors_.end(), [p](const Rect& m) { return m.contains(p); }) ? kDesktopColor
+                                                                                                           : 0;
+    }
+
+    static Colour blend(Colour over, Colour under, unsigned alpha) {
+        Colour out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const unsigned a = over >> shift & 0xFF, b = under >> shift & 0xFF;
+            out |= ((a * alpha + b * (255 - alpha) + 127) / 255) << shift;
+        }
+        return out;
+    }
+
     std::vector<Rect> monitors_;
     std::vector<Layer> layers_;
 };

@@ -97,7 +97,10 @@ void Desktop::press(Button button, bool down) {
                                                 static_cast<unsigned long long>(cursor_.y - client.top))});
     } else {
         const unsigned msg = down ? (dblclk ? m.nc_dblclk : m.nc_down) : m.nc_up;
-        queue_input(target, {msg, HTCAPTION, make_long(static_cast<unsigned long long>(cursor_.x),
+        // The menu bar's band, between the caption and the client area, is HTMENU.
+        const bool on_bar = w->parent == 0 && menus_.bar(target) != 0 && cursor_.x >= client.left &&
+                            cursor_.x < client.right && cursor_.y >= client.top - kMenuBar && cursor_.y < client.top;
+        queue_input(target, {msg, on_bar ? HTMENU : HTCAPTION, make_long(static_cast<unsigned long long>(cursor_.x),
                                                        static_cast<unsigned long long>(cursor_.y))});
     }
 }

@@ -84,6 +84,7 @@ void Desktop::reap_ended_threads() {
             if (w.thread_id == id) made.push_back(hwnd);
         }
         for (Hwnd hwnd : made) forget(hwnd);
+        std::erase_if(timers_, [id](const Timer& timer) { return timer.thread == id; });
         threads_.erase(id);
     }
     desktop_lock().notify_all();
@@ -180,6 +181,18 @@ std::optional<long long> Desktop::send_across(Hwnd hwnd, const Message& message,
         }
         desktop_lock().wait_until(deadline ? std::min(*deadline, at + kWaitSlice) : at + kWaitSlice);
     }
+}
+
+// IsHungAppWindow: "An application is considered to be not responding if
+// it is not waiting for input, is not in startup processing, and has not
+// called PeekMessage within the internal timeout period of 5 seconds." A
+// thread that has not yet looked for messages is starting; a scene window
+// stands for a program that answers.
+bool Desktop::hung(const Window& w) const {
+    if (!w.built) return false;
+    const auto t = threads_.find(w.thread_id);
+    if (t == threads_.end() || t->second.ended || t->second.looking) return false;
+    return t->second.last_looked != Clock::time_point{} && now() - t->second.last_looked > kHungAfter;
 }
 
 std::optional<long long> Desktop::send_timeout(Hwnd hwnd, const Message& message, unsigned flags,
@@ -281,6 +294,25 @@ std::optional<Queued> Desktop::get_message(const MessageFilter& filter, bool rem
                 return paint;
             }
         }
+        // WM_TIMER last, when a timer is due: made when retrieved, so never
+        // more than one for a timer however late it is; retrieving it
+        // starts the timer's next period.
+        if (in_range(WM_TIMER, filter)) {
+            const auto at = now();
+            std::erase_if(timers_, [this](const Timer& timer) { return timer.hwnd != 0 && find(timer.hwnd) == nullptr; });
+            for (Timer& timer : timers_) {
+                if (timer.thread != me || timer.due > at) continue;
+                if (filter.hwnd == -1 ? timer.hwnd != 0
+                                      : filter.hwnd != 0 && timer.hwnd != filter.hwnd && !is_child(filter.hwnd, timer.hwnd))
+                    continue;
+                if (remove) timer.due = at + timer.elapse;
+                Queued tick{timer.hwnd, {WM_TIMER, static_cast<long long>(timer.id), static_cast<long long>(timer.proc)},
+                            std::nullopt};
+                tick.thread = me;
+                t.last = tick;
+                return tick;
+            }
+        }
         if (!wait) return std::nullopt;
         if (while_windows && std::none_of(windows_.begin(), windows_.end(),
                                           [me](const auto& entry) { return entry.second.thread_id == me; }))
@@ -293,7 +325,11 @@ std::optional<Queued> Desktop::get_message(const MessageFilter& filter, bool rem
             return std::nullopt;
         }
         t.looking = true;
-        desktop_lock().wait_until(waits_limited() ? std::min(deadline, at + kWaitSlice) : at + kWaitSlice);
+        auto until = waits_limited() ? std::min(deadline, at + kWaitSlice) : at + kWaitSlice;
+        for (const Timer& timer : timers_) {
+            if (timer.thread == me) until = std::min(until, at + std::max(Clock::duration{}, timer.due - now()));
+        }
+        desktop_lock().wait_until(until);
         if (auto again = threads_.find(me); again != threads_.end()) again->second.looking = false;
     }
 }
@@ -334,6 +370,48 @@ Queued Desktop::retrieved(Hwnd hwnd, const Message& message) {
             return last;
     }
     return {hwnd, message, std::nullopt};
+}
+
+// "The timer's time-out value is ... USER_TIMER_MINIMUM (0x0000000A)" at
+// least and USER_TIMER_MAXIMUM (0x7FFFFFFF) at most. A window's timer needs
+// a window of the calling thread; the same (window, id) replaces the timer.
+// A thread's timer (no window) gets a new id unless `id` names one of the
+// thread's own.
+std::uintptr_t Desktop::set_timer(Hwnd hwnd, std::uintptr_t id, unsigned elapse, std::uintptr_t proc) {
+    const long long me = current_thread();
+    adopt_thread(me);
+    if (hwnd != 0) {
+        const Window* w = find(hwnd);
+        if (w == nullptr || w->thread_id != me) throw Failure(simdesk::ERROR_INVALID_WINDOW_HANDLE);
+    }
+    const auto period = std::chrono::milliseconds(std::clamp(elapse, 0xAU, 0x7FFFFFFFU));
+    auto same = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& timer) {
+        return timer.hwnd == hwnd && timer.id == id && (hwnd != 0 || (id != 0 && timer.thread == me));
+    });
+    if (same == timers_.end()) {
+        if (hwnd == 0) id = 0x7FFF + ++next_timer_id_;
+        timers_.push_back({hwnd, id, me, {}, {}, 0});
+        same = timers_.end() - 1;
+    }
+    same->elapse = period;
+    same->due = now() + period;
+    same->proc = proc;
+    desktop_lock().notify_all();
+    return hwnd != 0 && id == 0 ? 1 : id;
+}
+
+bool Desktop::kill_timer(Hwnd hwnd, std::uintptr_t id) {
+    const long long me = current_thread();
+    const auto before = timers_.size();
+    std::erase_if(timers_, [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id && timer.thread == me; });
+    return timers_.size() != before;
+}
+
+bool Desktop::timer_proc(Hwnd hwnd, std::uintptr_t id, std::uintptr_t proc) const {
+    const long long me = current_thread();
+    return proc != 0 && std::any_of(timers_.begin(), timers_.end(), [&](const Timer& timer) {
+        return timer.hwnd == hwnd && timer.id == id && timer.thread == me && timer.proc == proc;
+    });
 }
 
 void Desktop::run_loop() {

@@ -1,9 +1,11 @@
 // Messages: sending (the window procedure runs at once), posting (the queue,
 // shared with input), dispatching what is queued, and WM_PAINT for windows
 // that need painting.
+#include <chrono>
 #include <cstdint>
 
 #include "desktop.hpp"
+#include "lock.hpp"
 #include "win32.hpp"
 
 namespace simdesk {
@@ -129,12 +131,27 @@ std::optional<Queued> Desktop::take_queued() {
 }
 
 bool Desktop::dispatch(const Queued& queued) {
-    if (find(queued.hwnd) == nullptr) return false;  // destroyed since it was queued
+    const bool timer_proc = queued.message.msg == WM_TIMER && queued.message.lparam != 0;
+    if (!timer_proc && find(queued.hwnd) == nullptr) return false;  // destroyed since it was queued
     dispatch_message(queued);
     return true;
 }
 
+// A WM_TIMER whose lParam is a TIMERPROC goes to that procedure, not the
+// window's, and only if it is the procedure of the thread's timer: the
+// system validates the lParam (an unknown one is dropped, answering 0).
 long long Desktop::dispatch_message(const Queued& queued) {
+    if (queued.message.msg == WM_TIMER && queued.message.lparam != 0) {
+        const auto id = static_cast<std::uintptr_t>(queued.message.wparam);
+        const auto proc = static_cast<std::uintptr_t>(queued.message.lparam);
+        if (!timer_proc(queued.hwnd, id, proc)) return 0;
+        using TimerProc = void (*)(void*, unsigned, std::uintptr_t, std::uint32_t);
+        const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(now().time_since_epoch()).count();
+        const DesktopLock::Released unlocked(desktop_lock());
+        reinterpret_cast<TimerProc>(proc)(reinterpret_cast<void*>(static_cast<std::uintptr_t>(queued.hwnd)),
+                                          WM_TIMER, id, static_cast<std::uint32_t>(ticks));
+        return 0;
+    }
     Window* w = find(queued.hwnd);
     if (w == nullptr) return 0;  // a thread's message, or a window gone
     if (answers_elsewhere(*w)) return send(queued.hwnd, queued.message);

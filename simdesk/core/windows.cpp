@@ -27,6 +27,12 @@ constexpr long long kStyleStateBits = WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | W
 
 }  // namespace
 
+Hwnd Desktop::new_user_handle() {
+    const Hwnd handle = next_hwnd_;
+    next_hwnd_ += kHwndStep;
+    return handle;
+}
+
 Hwnd Desktop::new_window(Window w) {
     w.hwnd = next_hwnd_;
     next_hwnd_ += kHwndStep;
@@ -64,21 +70,24 @@ Hwnd Desktop::create(Text title, Text class_name, Rect rect, Insets insets, Show
 
 // The frame a style asks for: sizing frames 8 pixels wide (SM_CXSIZEFRAME
 // and SM_CXPADDEDBORDER), fixed ones 3 (SM_CXFIXEDFRAME), a border 1, a
-// client edge 2 more, a caption 23 high (SM_CYCAPTION).
-void Desktop::frame_for_style(Window& w) const {
+// client edge 2 more (SM_CXEDGE), a static edge 1, a caption 23 high
+// (SM_CYCAPTION).
+Insets frame_insets(long long style, long long exstyle) {
     long long side = 0;
-    if (w.style & WS_THICKFRAME) {
-        side = 8;
-    } else if ((w.style & WS_DLGFRAME) || (w.exstyle & WS_EX_DLGMODALFRAME)) {
-        side = 3;
-    } else if (w.style & WS_BORDER) {
-        side = 1;
+    if (style & WS_THICKFRAME) {
+        side = kSizeFrame + kPaddedBorder;
+    } else if ((style & WS_DLGFRAME) || (exstyle & WS_EX_DLGMODALFRAME)) {
+        side = kFixedFrame;
+    } else if (style & WS_BORDER) {
+        side = kBorder;
     }
-    if (w.exstyle & WS_EX_CLIENTEDGE) side += 2;
-    if (w.exstyle & WS_EX_STATICEDGE) side += 1;
-    const long long caption = (w.style & WS_CAPTION) == WS_CAPTION ? 23 : 0;
-    w.insets = {side, side + caption, side, side};
+    if (exstyle & WS_EX_CLIENTEDGE) side += kEdge;
+    if (exstyle & WS_EX_STATICEDGE) side += kBorder;
+    const long long caption = (style & WS_CAPTION) == WS_CAPTION ? kCaption : 0;
+    return {side, side + caption, side, side};
 }
+
+void Desktop::frame_for_style(Window& w) const { w.insets = frame_insets(w.style, w.exstyle); }
 
 Hwnd Desktop::create_window(const CreateParams& p) {
     const WindowClass* cls = find_class(p.class_name, p.atom);
@@ -122,6 +131,8 @@ Hwnd Desktop::create_window(const CreateParams& p) {
     const long long height = default_size ? (child ? 0 : kDefaultRect.height()) : std::max(0LL, p.height);
     w.normal = {x, y, x + width, y + height};
     const Hwnd hwnd = new_window(std::move(w));
+    // A top-level window's menu argument is its menu bar, there from WM_NCCREATE on.
+    if (!child && p.menu != 0 && menus_.find(p.menu) != nullptr) menus_.set_bar(hwnd, p.menu);
 
     try {
         // WM_NCCREATE and WM_CREATE may refuse the window: "If an application
@@ -227,6 +238,7 @@ void Desktop::forget(Hwnd hwnd) {
     }
     if (last_down_.hwnd == hwnd) last_down_ = {};
     if (focus_ == hwnd) focus_ = 0;
+    menus_.window_gone(hwnd);
     // Dropping the window drops its procedure, which may be the program's:
     // the map must be consistent before the node goes.
     auto node = windows_.extract(hwnd);

@@ -12,7 +12,7 @@ using namespace win32;
 namespace {
 
 // Where Windows parks minimized top-level windows, and their iconic size.
-constexpr Rect kMinimizedRect{-32000, -32000, -32000 + 160, -32000 + 28};
+constexpr Rect kMinimizedRect{-32000, -32000, -32000 + kMinimizedWidth, -32000 + kMinimizedHeight};
 
 constexpr long long kStyleStateBits = WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED;
 
@@ -52,7 +52,8 @@ Rect Desktop::client_rect(const Window& w) const {
     const Rect r = window_rect(w);
     if (w.show == Show::minimized) return {r.left, r.top, r.left, r.top};  // an icon has no client area
     const long long left = r.left + w.insets.left;
-    const long long top = r.top + w.insets.top;
+    const bool bar = w.parent == 0 && (w.style & WS_CHILD) == 0 && menus_.bar(w.hwnd) != 0;
+    const long long top = std::min(r.top + w.insets.top + (bar ? kMenuBar : 0), std::max(r.top, r.bottom - w.insets.bottom));
     return {left, top, std::max(left, r.right - w.insets.right), std::max(top, r.bottom - w.insets.bottom)};
 }
 
@@ -287,10 +288,22 @@ long long Desktop::set_window_long(Window& w, int index, long long value) {
 // WindowFromPoint "does not retrieve a handle to a hidden or disabled
 // window": a disabled or transparent child gives the point to what lies
 // beneath it. A disabled top-level window is found, and takes no input.
-Hwnd Desktop::window_from_point(Point p) const {
+bool Desktop::layered_hole(const Window& w, Point p) {
+    if ((w.exstyle & WS_EX_LAYERED) == 0 || !w.layered.set) return false;
+    if (w.exstyle & WS_EX_TRANSPARENT) return true;
+    if ((w.layered.flags & LWA_ALPHA) && w.layered.alpha == 0) return true;
+    if ((w.layered.flags & LWA_COLORKEY) == 0) return false;
+    const Rect r = window_rect(w);
+    long long width = 0, height = 0;
+    const std::vector<Colour> pixels = render(w, false, p.x - r.left + 1, p.y - r.top + 1, width, height);
+    const long long x = p.x - r.left, y = p.y - r.top;
+    return x < width && y < height && pixels[static_cast<std::size_t>(y * width + x)] == w.layered.key;
+}
+
+Hwnd Desktop::window_from_point(Point p) {
     for (Hwnd h : z_order_) {
         const Window& top = windows_.at(h);
-        if (!shown(top) || !window_rect(top).contains(p)) continue;
+        if (!shown(top) || !window_rect(top).contains(p) || layered_hole(top, p)) continue;
         Hwnd found = h;
         for (bool deeper = true; deeper;) {
             deeper = false;

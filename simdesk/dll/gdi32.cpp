@@ -54,6 +54,10 @@ SIMDESK_EXPORT int GetDeviceCaps(void* hdc, int index) {
     return guarded([=] { return api::GetDeviceCaps(handle_value(hdc), index); });
 }
 
+SIMDESK_EXPORT std::uint32_t GetPixel(void* hdc, int x, int y) {
+    return guarded([=] { return api::GetPixel(handle_value(hdc), x, y); });
+}
+
 SIMDESK_EXPORT int GetBitmapBits(void* bitmap, int bytes, void* bits) {
     return guarded([=] { return api::GetBitmapBits(handle_value(bitmap), bytes, bits); });
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "api.hpp"
 #include "errors.hpp"
@@ -142,6 +143,10 @@ SIMDESK_EXPORT int IsIconic(void* hwnd) {
     return guarded([=] { return api::IsIconic(hwnd_of(hwnd)); });
 }
 
+SIMDESK_EXPORT int IsHungAppWindow(void* hwnd) {
+    return guarded([=] { return api::IsHungAppWindow(hwnd_of(hwnd)); });
+}
+
 SIMDESK_EXPORT int IsZoomed(void* hwnd) {
     return guarded([=] { return api::IsZoomed(hwnd_of(hwnd)); });
 }
@@ -260,6 +265,121 @@ SIMDESK_EXPORT int ScreenToClient(void* hwnd, api::POINT* point) {
 
 SIMDESK_EXPORT int GetWindowPlacement(void* hwnd, api::WINDOWPLACEMENT* placement) {
     return guarded([=] { return api::GetWindowPlacement(hwnd_of(hwnd), placement); });
+}
+
+SIMDESK_EXPORT int SetWindowPlacement(void* hwnd, const api::WINDOWPLACEMENT* placement) {
+    return guarded([=] { return api::SetWindowPlacement(hwnd_of(hwnd), placement); });
+}
+
+SIMDESK_EXPORT int MapWindowPoints(void* from, void* to, api::POINT* points, unsigned count) {
+    return guarded([=] { return api::MapWindowPoints(hwnd_of(from), hwnd_of(to), points, count); });
+}
+
+SIMDESK_EXPORT int AdjustWindowRect(api::RECT* rect, std::uint32_t style, int menu) {
+    return guarded([=] { return api::AdjustWindowRect(rect, style, menu); });
+}
+
+SIMDESK_EXPORT int AdjustWindowRectEx(api::RECT* rect, std::uint32_t style, int menu, std::uint32_t exstyle) {
+    return guarded([=] { return api::AdjustWindowRectEx(rect, style, menu, exstyle); });
+}
+
+SIMDESK_EXPORT int ShowWindowAsync(void* hwnd, int command) {
+    return guarded([=] { return api::ShowWindowAsync(hwnd_of(hwnd), command); });
+}
+
+SIMDESK_EXPORT int FlashWindow(void* hwnd, int invert) {
+    return guarded([=] { return api::FlashWindow(hwnd_of(hwnd), invert); });
+}
+
+SIMDESK_EXPORT int FlashWindowEx(const api::FLASHWINFO* info) {
+    return guarded([=] { return api::FlashWindowEx(info); });
+}
+
+// --- timers ------------------------------------------------------------------------
+
+SIMDESK_EXPORT std::uintptr_t SetTimer(void* hwnd, std::uintptr_t id, unsigned elapse, api::TIMERPROC proc) {
+    return guarded([=] { return api::SetTimer(hwnd_of(hwnd), id, elapse, proc); });
+}
+
+SIMDESK_EXPORT std::uintptr_t SetCoalescableTimer(void* hwnd, std::uintptr_t id, unsigned elapse, api::TIMERPROC proc,
+                                                  std::uint32_t tolerance) {
+    return guarded([=] { return api::SetCoalescableTimer(hwnd_of(hwnd), id, elapse, proc, tolerance); });
+}
+
+SIMDESK_EXPORT int KillTimer(void* hwnd, std::uintptr_t id) {
+    return guarded([=] { return api::KillTimer(hwnd_of(hwnd), id); });
+}
+
+// --- window properties and layered windows ---------------------------------------------
+
+SIMDESK_EXPORT int SetPropW(void* hwnd, const wchar_t* name, void* data) {
+    return guarded([=] {
+        const WideArg units(name);
+        return api::SetPropW(hwnd_of(hwnd), units.get(), reinterpret_cast<std::uintptr_t>(data));
+    });
+}
+
+SIMDESK_EXPORT void* GetPropW(void* hwnd, const wchar_t* name) {
+    return guarded([=] {
+        const WideArg units(name);
+        return reinterpret_cast<void*>(api::GetPropW(hwnd_of(hwnd), units.get()));
+    });
+}
+
+SIMDESK_EXPORT void* RemovePropW(void* hwnd, const wchar_t* name) {
+    return guarded([=] {
+        const WideArg units(name);
+        return reinterpret_cast<void*>(api::RemovePropW(hwnd_of(hwnd), units.get()));
+    });
+}
+
+namespace {
+
+// The property's name for the host: its string in the host's wide
+// characters, or the integer atom as it is.
+template <class Call>
+int with_host_name(api::LPCWSTR name, const Call& call) {
+    const auto atom = reinterpret_cast<std::uintptr_t>(name);
+    if (atom < 0x10000) return call(reinterpret_cast<wchar_t*>(atom));
+    std::vector<wchar_t> host(Text(name).size() + 1);
+    to_host(Text(name), host.data());
+    return call(host.data());
+}
+
+}  // namespace
+
+using PropEnumProcExW = int (*)(void*, wchar_t*, void*, std::uintptr_t);
+using PropEnumProcW = int (*)(void*, const wchar_t*, void*);
+
+SIMDESK_EXPORT int EnumPropsExW(void* hwnd, PropEnumProcExW callback, std::intptr_t lparam) {
+    return guarded([=] {
+        if (callback == nullptr) return -1;
+        return api::EnumPropsExW(hwnd_of(hwnd), [=](api::HWND h, api::LPCWSTR name, std::uintptr_t data) {
+            return with_host_name(name, [&](wchar_t* host) {
+                return callback(handle_pointer(h), host, reinterpret_cast<void*>(data),
+                                static_cast<std::uintptr_t>(lparam));
+            });
+        });
+    });
+}
+
+SIMDESK_EXPORT int EnumPropsW(void* hwnd, PropEnumProcW callback) {
+    return guarded([=] {
+        if (callback == nullptr) return -1;
+        return api::EnumPropsExW(hwnd_of(hwnd), [=](api::HWND h, api::LPCWSTR name, std::uintptr_t data) {
+            return with_host_name(name, [&](wchar_t* host) {
+                return callback(handle_pointer(h), host, reinterpret_cast<void*>(data));
+            });
+        });
+    });
+}
+
+SIMDESK_EXPORT int SetLayeredWindowAttributes(void* hwnd, std::uint32_t key, std::uint8_t alpha, std::uint32_t flags) {
+    return guarded([=] { return api::SetLayeredWindowAttributes(hwnd_of(hwnd), key, alpha, flags); });
+}
+
+SIMDESK_EXPORT int GetLayeredWindowAttributes(void* hwnd, std::uint32_t* key, std::uint8_t* alpha, std::uint32_t* flags) {
+    return guarded([=] { return api::GetLayeredWindowAttributes(hwnd_of(hwnd), key, alpha, flags); });
 }
 
 // The POINT by value, as the C signature has it.
@@ -526,4 +646,253 @@ SIMDESK_EXPORT int ReleaseDC(void* hwnd, void* hdc) {
 
 SIMDESK_EXPORT int PrintWindow(void* hwnd, void* hdc, unsigned flags) {
     return guarded([=] { return api::PrintWindow(hwnd_of(hwnd), handle_value(hdc), flags); });
+}
+
+// --- dialogs ------------------------------------------------------------------------
+
+// The template in memory as Windows lays it out (its strings UTF-16 whatever
+// the host's wchar_t); the DLGPROC a C function.
+SIMDESK_EXPORT void* CreateDialogIndirectParamW(void* instance, const void* memory, void* owner, api::WNDPROC proc,
+                                                std::intptr_t init) {
+    return guarded([=] {
+        return handle_pointer(api::CreateDialogIndirectParamW(reinterpret_cast<std::uintptr_t>(instance), memory,
+                                                              hwnd_of(owner), proc, init));
+    });
+}
+
+SIMDESK_EXPORT std::intptr_t DialogBoxIndirectParamW(void* instance, const void* memory, void* owner, api::WNDPROC proc,
+                                                     std::intptr_t init) {
+    return guarded([=] {
+        return api::DialogBoxIndirectParamW(reinterpret_cast<std::uintptr_t>(instance), memory, hwnd_of(owner), proc,
+                                            init);
+    });
+}
+
+SIMDESK_EXPORT int EndDialog(void* hwnd, std::intptr_t result) {
+    return guarded([=] { return api::EndDialog(hwnd_of(hwnd), result); });
+}
+
+SIMDESK_EXPORT std::intptr_t DefDlgProcW(void* hwnd, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+    return guarded([=] { return api::DefDlgProcW(hwnd_of(hwnd), msg, wparam, lparam); });
+}
+
+SIMDESK_EXPORT int IsDialogMessageW(void* dialog, const api::MSG* msg) {
+    return guarded([=] { return api::IsDialogMessageW(hwnd_of(dialog), msg); });
+}
+
+SIMDESK_EXPORT void* GetNextDlgTabItem(void* dialog, void* control, int previous) {
+    return guarded([=] { return handle_pointer(api::GetNextDlgTabItem(hwnd_of(dialog), hwnd_of(control), previous)); });
+}
+
+SIMDESK_EXPORT void* GetNextDlgGroupItem(void* dialog, void* control, int previous) {
+    return guarded([=] { return handle_pointer(api::GetNextDlgGroupItem(hwnd_of(dialog), hwnd_of(control), previous)); });
+}
+
+SIMDESK_EXPORT unsigned GetDlgItemTextW(void* dialog, int id, wchar_t* buffer, int size) {
+    return guarded([=] {
+        return static_cast<unsigned>(host_text(buffer, size, [&](char16_t* units, int n) {
+            return static_cast<int>(api::GetDlgItemTextW(hwnd_of(dialog), id, units, n));
+        }));
+    });
+}
+
+SIMDESK_EXPORT int SetDlgItemTextW(void* dialog, int id, const wchar_t* text) {
+    return guarded([=] {
+        const WideArg units(text);
+        return api::SetDlgItemTextW(hwnd_of(dialog), id, units.get());
+    });
+}
+
+SIMDESK_EXPORT unsigned GetDlgItemInt(void* dialog, int id, int* translated, int is_signed) {
+    return guarded([=] { return api::GetDlgItemInt(hwnd_of(dialog), id, translated, is_signed); });
+}
+
+SIMDESK_EXPORT int SetDlgItemInt(void* dialog, int id, unsigned value, int is_signed) {
+    return guarded([=] { return api::SetDlgItemInt(hwnd_of(dialog), id, value, is_signed); });
+}
+
+SIMDESK_EXPORT int CheckDlgButton(void* dialog, int id, unsigned check) {
+    return guarded([=] { return api::CheckDlgButton(hwnd_of(dialog), id, check); });
+}
+
+SIMDESK_EXPORT unsigned IsDlgButtonChecked(void* dialog, int id) {
+    return guarded([=] { return api::IsDlgButtonChecked(hwnd_of(dialog), id); });
+}
+
+SIMDESK_EXPORT int CheckRadioButton(void* dialog, int first, int last, int check) {
+    return guarded([=] { return api::CheckRadioButton(hwnd_of(dialog), first, last, check); });
+}
+
+// SendMessageW to the control: its text messages' buffers converted as there.
+SIMDESK_EXPORT std::intptr_t SendDlgItemMessageW(void* dialog, int id, unsigned msg, std::uintptr_t wparam,
+                                                 std::intptr_t lparam) {
+    return guarded([=]() -> std::intptr_t {
+        const api::HWND item = api::GetDlgItem(hwnd_of(dialog), id);
+        return item == 0 ? 0 : SendMessageW(handle_pointer(item), msg, wparam, lparam);
+    });
+}
+
+SIMDESK_EXPORT int GetDialogBaseUnits() {
+    return guarded([=] { return static_cast<int>(api::GetDialogBaseUnits()); });
+}
+
+SIMDESK_EXPORT int MapDialogRect(void* dialog, api::RECT* rect) {
+    return guarded([=] { return api::MapDialogRect(hwnd_of(dialog), rect); });
+}
+
+SIMDESK_EXPORT int MessageBoxExW(void* owner, const wchar_t* text, const wchar_t* caption, unsigned type,
+                                 unsigned short language) {
+    return guarded([=] {
+        const WideArg message(text), title(caption);
+        return api::MessageBoxExW(hwnd_of(owner), message.get(), title.get(), type, language);
+    });
+}
+
+SIMDESK_EXPORT int MessageBoxW(void* owner, const wchar_t* text, const wchar_t* caption, unsigned type) {
+    return guarded([=] {
+        const WideArg message(text), title(caption);
+        return api::MessageBoxW(hwnd_of(owner), message.get(), title.get(), type);
+    });
+}
+
+// --- menus and accelerator tables -------------------------------------------------------
+
+namespace {
+
+api::HMENU menu_of(void* menu) { return handle_value(menu); }
+
+// The text argument of AppendMenuW, InsertMenuW and ModifyMenuW is a string
+// only for a string item: a bitmap's handle or owner-draw data is not read.
+std::optional<WideArg> item_text(unsigned flags, const wchar_t* text) {
+    constexpr unsigned kNoText = 0x4 | 0x100 | 0x800;  // MF_BITMAP, MF_OWNERDRAW, MF_SEPARATOR
+    if ((flags & kNoText) != 0 || text == nullptr) return std::nullopt;
+    return WideArg(text);
+}
+
+api::LPCWSTR pointer_of(const std::optional<WideArg>& text) { return text ? text->get() : nullptr; }
+
+}  // namespace
+
+SIMDESK_EXPORT void* CreateMenu() {
+    return guarded([] { return handle_pointer(api::CreateMenu()); });
+}
+
+SIMDESK_EXPORT void* CreatePopupMenu() {
+    return guarded([] { return handle_pointer(api::CreatePopupMenu()); });
+}
+
+SIMDESK_EXPORT int DestroyMenu(void* menu) {
+    return guarded([=] { return api::DestroyMenu(menu_of(menu)); });
+}
+
+SIMDESK_EXPORT int IsMenu(void* menu) {
+    return guarded([=] { return api::IsMenu(menu_of(menu)); });
+}
+
+SIMDESK_EXPORT int AppendMenuW(void* menu, unsigned flags, std::uintptr_t id, const wchar_t* text) {
+    return guarded([=] {
+        const auto units = item_text(flags, text);
+        return api::AppendMenuW(menu_of(menu), flags, id, pointer_of(units));
+    });
+}
+
+SIMDESK_EXPORT int InsertMenuW(void* menu, unsigned position, unsigned flags, std::uintptr_t id, const wchar_t* text) {
+    return guarded([=] {
+        const auto units = item_text(flags, text);
+        return api::InsertMenuW(menu_of(menu), position, flags, id, pointer_of(units));
+    });
+}
+
+SIMDESK_EXPORT int ModifyMenuW(void* menu, unsigned position, unsigned flags, std::uintptr_t id, const wchar_t* text) {
+    return guarded([=] {
+        const auto units = item_text(flags, text);
+        return api::ModifyMenuW(menu_of(menu), position, flags, id, pointer_of(units));
+    });
+}
+
+SIMDESK_EXPORT int RemoveMenu(void* menu, unsigned position, unsigned flags) {
+    return guarded([=] { return api::RemoveMenu(menu_of(menu), position, flags); });
+}
+
+SIMDESK_EXPORT int DeleteMenu(void* menu, unsigned position, unsigned flags) {
+    return guarded([=] { return api::DeleteMenu(menu_of(menu), position, flags); });
+}
+
+SIMDESK_EXPORT int GetMenuItemCount(void* menu) {
+    return guarded([=] { return api::GetMenuItemCount(menu_of(menu)); });
+}
+
+SIMDESK_EXPORT unsigned GetMenuItemID(void* menu, int position) {
+    return guarded([=] { return api::GetMenuItemID(menu_of(menu), position); });
+}
+
+SIMDESK_EXPORT void* GetSubMenu(void* menu, int position) {
+    return guarded([=] { return handle_pointer(api::GetSubMenu(menu_of(menu), position)); });
+}
+
+SIMDESK_EXPORT unsigned GetMenuState(void* menu, unsigned which, unsigned flags) {
+    return guarded([=] { return api::GetMenuState(menu_of(menu), which, flags); });
+}
+
+SIMDESK_EXPORT int EnableMenuItem(void* menu, unsigned which, unsigned flags) {
+    return guarded([=] { return static_cast<int>(api::EnableMenuItem(menu_of(menu), which, flags)); });
+}
+
+SIMDESK_EXPORT unsigned CheckMenuItem(void* menu, unsigned which, unsigned flags) {
+    return guarded([=] { return api::CheckMenuItem(menu_of(menu), which, flags); });
+}
+
+SIMDESK_EXPORT int CheckMenuRadioItem(void* menu, unsigned first, unsigned last, unsigned check, unsigned flags) {
+    return guarded([=] { return api::CheckMenuRadioItem(menu_of(menu), first, last, check, flags); });
+}
+
+SIMDESK_EXPORT int GetMenuStringW(void* menu, unsigned which, wchar_t* buffer, int size, unsigned flags) {
+    return guarded([=] {
+        return host_text(buffer, size,
+                         [&](char16_t* units, int n) { return api::GetMenuStringW(menu_of(menu), which, units, n, flags); });
+    });
+}
+
+SIMDESK_EXPORT int HiliteMenuItem(void* hwnd, void* menu, unsigned which, unsigned flags) {
+    return guarded([=] { return api::HiliteMenuItem(hwnd_of(hwnd), menu_of(menu), which, flags); });
+}
+
+SIMDESK_EXPORT int SetMenuDefaultItem(void* menu, unsigned which, unsigned by_position) {
+    return guarded([=] { return api::SetMenuDefaultItem(menu_of(menu), which, by_position); });
+}
+
+SIMDESK_EXPORT unsigned GetMenuDefaultItem(void* menu, unsigned by_position, unsigned flags) {
+    return guarded([=] { return api::GetMenuDefaultItem(menu_of(menu), by_position, flags); });
+}
+
+SIMDESK_EXPORT int SetMenu(void* hwnd, void* menu) {
+    return guarded([=] { return api::SetMenu(hwnd_of(hwnd), menu_of(menu)); });
+}
+
+SIMDESK_EXPORT void* GetMenu(void* hwnd) {
+    return guarded([=] { return handle_pointer(api::GetMenu(hwnd_of(hwnd))); });
+}
+
+SIMDESK_EXPORT int GetMenuItemRect(void* hwnd, void* menu, unsigned item, api::RECT* rect) {
+    return guarded([=] { return api::GetMenuItemRect(hwnd_of(hwnd), menu_of(menu), item, rect); });
+}
+
+SIMDESK_EXPORT int DrawMenuBar(void* hwnd) {
+    return guarded([=] { return api::DrawMenuBar(hwnd_of(hwnd)); });
+}
+
+SIMDESK_EXPORT void* CreateAcceleratorTableW(const api::ACCEL* accels, int count) {
+    return guarded([=] { return handle_pointer(api::CreateAcceleratorTableW(accels, count)); });
+}
+
+SIMDESK_EXPORT int DestroyAcceleratorTable(void* table) {
+    return guarded([=] { return api::DestroyAcceleratorTable(handle_value(table)); });
+}
+
+SIMDESK_EXPORT int CopyAcceleratorTableW(void* table, api::ACCEL* accels, int count) {
+    return guarded([=] { return api::CopyAcceleratorTableW(handle_value(table), accels, count); });
+}
+
+SIMDESK_EXPORT int TranslateAcceleratorW(void* hwnd, void* table, const api::MSG* msg) {
+    return guarded([=] { return api::TranslateAcceleratorW(hwnd_of(hwnd), handle_value(table), msg); });
 }

@@ -46,6 +46,8 @@ py::Ref flag(bool value) { return py::integer(value ? 1 : 0); }
         {6, "The handle is invalid."},
         {87, "The parameter is incorrect."},
         {1400, "Invalid window handle."},
+        {1401, "Invalid menu handle."},
+        {1403, "Invalid accelerator table handle."},
         {1406, "Cannot create a top-level child window."},
         {1407, "Cannot find window class."},
         {1410, "Class already exists."},
@@ -53,7 +55,9 @@ py::Ref flag(bool value) { return py::integer(value ? 1 : 0); }
         {1412, "Class still has open windows."},
         {1418, "Thread does not have a clipboard open."},
         {1421, "Control ID not found."},
+        {1436, "Child windows cannot have menus."},
         {1444, "Invalid thread identifier."},
+        {1456, "A menu item was not found."},
         {1460, "This operation returned because the timeout period expired."},
     };
     // pywin32's text for a failure that set no error code.

@@ -275,6 +275,9 @@ PyMethodDef method(const char* name, const char* doc) {
             doc};
 }
 
+// A MSG tuple as pywin32 gives it (hwnd, message, wparam, lparam, time, point), taken back.
+api::MSG msg_of(const char* function, py::Borrowed msg);
+
 // Each subsystem's builtins, ending with a sentinel.
 extern PyMethodDef desktop_methods[];
 extern PyMethodDef class_methods[];
@@ -285,5 +288,7 @@ extern PyMethodDef input_methods[];
 extern PyMethodDef clipboard_methods[];
 extern PyMethodDef gdi_methods[];
 extern PyMethodDef memory_methods[];
+extern PyMethodDef dialog_methods[];
+extern PyMethodDef menu_methods[];
 
 }  // namespace simdesk::face

@@ -37,6 +37,13 @@ py::Ref GetDeviceCaps(PyObject* const* a, Py_ssize_t n) {
     return py::integer(api::GetDeviceCaps(hdc, index));
 }
 
+py::Ref GetPixel(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetPixel", a, n, 3, 3);
+    const GdiHandle hdc = args.hwnd(0);
+    const auto x = static_cast<int>(args.int32(1)), y = static_cast<int>(args.int32(2));
+    return py::integer(api::GetPixel(hdc, x, y));
+}
+
 py::Ref ReleaseDC(PyObject* const* a, Py_ssize_t n) {
     Args args("ReleaseDC", a, n, 2, 2);
     const Hwnd hwnd = args.hwnd(0);
@@ -231,6 +238,7 @@ PyMethodDef gdi_methods[] = {
     method<GetDC>("GetDC", "GetDC(hwnd) -> hdc of the client area; 0 the screen"),
     method<BitBlt>("BitBlt", "BitBlt(hdc, x, y, cx, cy, hdc_src, x1, y1, rop); SRCCOPY, what the source shows"),
     method<GetDeviceCaps>("GetDeviceCaps", "GetDeviceCaps(hdc, index) -> value"),
+    method<GetPixel>("GetPixel", "GetPixel(hdc, x, y) -> COLORREF, or CLR_INVALID outside what the DC draws on"),
     method<ReleaseDC>("ReleaseDC", "ReleaseDC(hwnd, hdc) -> 0/1"),
     method<DeleteObject>("DeleteObject", "DeleteObject(handle); a selected bitmap goes once deselected"),
     method<CreateCompatibleDC>("CreateCompatibleDC", "CreateCompatibleDC(hdc) -> memory hdc or 0"),

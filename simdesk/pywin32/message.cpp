@@ -132,6 +132,8 @@ py::Ref msg_tuple(const api::MSG& m) {
                       py::integer(static_cast<long long>(m.time)), point_tuple({m.pt.x, m.pt.y})});
 }
 
+}  // namespace
+
 // ... and taken back.
 api::MSG msg_of(const char* function, py::Borrowed msg) {
     if (!PyTuple_Check(msg) || PyTuple_GET_SIZE(msg.ptr()) < 4) {
@@ -148,6 +150,8 @@ api::MSG msg_of(const char* function, py::Borrowed msg) {
     m.lParam = static_cast<api::LPARAM>(args.param(3));
     return m;
 }
+
+namespace {
 
 // GetMessage(hwnd, min, max) -> (result, msg): 0 for WM_QUIT, -1 when the
 // script's thread waited out the wait limit.

@@ -8,7 +8,8 @@ namespace {
 // Every subsystem's builtins, in the order a reader meets the subsystems.
 PyMethodDef* const subsystems[] = {
     desktop_methods, class_methods, windows_methods, message_methods, focus_methods,
-    input_methods,   clipboard_methods, gdi_methods, memory_methods,
+    input_methods,   clipboard_methods, gdi_methods, memory_methods, dialog_methods,
+    menu_methods,
 };
 
 int add_builtins(PyObject* module) {

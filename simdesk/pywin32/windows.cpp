@@ -105,6 +105,87 @@ py::Ref GetWindowPlacement(PyObject* const* a, Py_ssize_t n) {
                       point_of(p.ptMaxPosition), rect_of(p.rcNormalPosition)});
 }
 
+// SetWindowPlacement(hwnd, (flags, showCmd, ptMinPosition, ptMaxPosition, rcNormalPosition)).
+py::Ref SetWindowPlacement(PyObject* const* a, Py_ssize_t n) {
+    Args args("SetWindowPlacement", a, n, 2, 2);
+    const Hwnd hwnd = args.hwnd(0);
+    py::Borrowed placement = args[1];
+    if (!PyTuple_Check(placement.get()) || PyTuple_GET_SIZE(placement.get()) != 5) {
+        PyErr_SetString(PyExc_TypeError, "SetWindowPlacement() placement must be a tuple of 5 items");
+        throw py::Error{};
+    }
+    PyObject* const* item = &PyTuple_GET_ITEM(placement.get(), 0);
+    api::WINDOWPLACEMENT p;
+    p.flags = static_cast<api::UINT>(py::Borrowed(item[0]).as_long());
+    p.showCmd = static_cast<api::UINT>(py::Borrowed(item[1]).as_long());
+    const auto min = int_tuple<2>("SetWindowPlacement", item[2], "an (x, y) pair");
+    const auto max = int_tuple<2>("SetWindowPlacement", item[3], "an (x, y) pair");
+    const auto normal = int_tuple<4>("SetWindowPlacement", item[4], "a (left, top, right, bottom) rect");
+    p.ptMinPosition = {static_cast<api::LONG>(min[0]), static_cast<api::LONG>(min[1])};
+    p.ptMaxPosition = {static_cast<api::LONG>(max[0]), static_cast<api::LONG>(max[1])};
+    p.rcNormalPosition = {static_cast<api::LONG>(normal[0]), static_cast<api::LONG>(normal[1]),
+                          static_cast<api::LONG>(normal[2]), static_cast<api::LONG>(normal[3])};
+    checked("SetWindowPlacement", [&] { return api::SetWindowPlacement(hwnd, &p); });
+    return py::none();
+}
+
+py::Ref FlashWindow(PyObject* const* a, Py_ssize_t n) {
+    Args args("FlashWindow", a, n, 2, 2);
+    const Hwnd hwnd = args.hwnd(0);
+    const bool invert = args[1].truthy();
+    return py::integer(api::FlashWindow(hwnd, invert ? 1 : 0));
+}
+
+// FlashWindowEx(hwnd, dwFlags, uCount, dwTimeout) -> the caption's state before.
+py::Ref FlashWindowEx(PyObject* const* a, Py_ssize_t n) {
+    Args args("FlashWindowEx", a, n, 4, 4);
+    api::FLASHWINFO info;
+    info.hwnd = args.hwnd(0);
+    info.dwFlags = args.dword(1);
+    info.uCount = args.dword(2);
+    info.dwTimeout = args.dword(3);
+    return py::integer(api::FlashWindowEx(&info));
+}
+
+py::Ref SetLayeredWindowAttributes(PyObject* const* a, Py_ssize_t n) {
+    Args args("SetLayeredWindowAttributes", a, n, 4, 4);
+    const Hwnd hwnd = args.hwnd(0);
+    const api::COLORREF key = args.dword(1);
+    const auto alpha = static_cast<std::uint8_t>(args.dword(2));
+    const api::DWORD flags = args.dword(3);
+    checked("SetLayeredWindowAttributes", [&] { return api::SetLayeredWindowAttributes(hwnd, key, alpha, flags); });
+    return py::none();
+}
+
+// GetLayeredWindowAttributes(hwnd) -> (key, alpha, flags).
+py::Ref GetLayeredWindowAttributes(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetLayeredWindowAttributes", a, n, 1, 1);
+    const Hwnd hwnd = args.hwnd(0);
+    api::COLORREF key = 0;
+    std::uint8_t alpha = 0;
+    api::DWORD flags = 0;
+    checked("GetLayeredWindowAttributes", [&] { return api::GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags); });
+    return py::tuple({static_cast<long long>(key), static_cast<long long>(alpha), static_cast<long long>(flags)});
+}
+
+// EnumPropsEx(hwnd, callback, param): callback(hwnd, name, data, param) for
+// each property, the name a string or an integer atom; a false answer
+// (other than None) stops it.
+py::Ref EnumPropsEx(PyObject* const* a, Py_ssize_t n) {
+    Args args("EnumPropsEx", a, n, 3, 3);
+    const Hwnd hwnd = args.hwnd(0);
+    py::Borrowed callback = args[1], param = args[2];
+    const api::PropEnumProc proc = [callback, param](api::HWND h, api::LPCWSTR name,
+                                                     std::uintptr_t data) -> api::BOOL {
+        const auto atom = reinterpret_cast<std::uintptr_t>(name);
+        py::Ref shown = atom < 0x10000 ? py::integer(static_cast<long long>(atom)) : utf16_string(Text(name));
+        py::Ref result = callback({h, std::move(shown), static_cast<long long>(data), param});
+        return result.is_none() || result.truthy() ? 1 : 0;
+    };
+    unless_error("EnumPropsEx", [&] { return api::EnumPropsExW(hwnd, proc) == -1 ? 0 : 1; });
+    return py::none();
+}
+
 // --- geometry ------------------------------------------------------------------------
 
 api::POINT point_arg(const Args& args, Py_ssize_t i) {
@@ -408,6 +489,15 @@ PyMethodDef windows_methods[] = {
     method<GetWindowPlacement>("GetWindowPlacement",
                                "GetWindowPlacement(hwnd) -> (flags, showCmd, min position, max position, normal rect)"),
     method<ScreenToClient>("ScreenToClient", "ScreenToClient(hwnd, (x, y)) -> (x, y)"),
+    method<SetWindowPlacement>("SetWindowPlacement",
+                               "SetWindowPlacement(hwnd, (flags, showCmd, min position, max position, normal rect))"),
+    method<FlashWindow>("FlashWindow", "FlashWindow(hwnd, invert) -> whether the caption was drawn active before"),
+    method<FlashWindowEx>("FlashWindowEx",
+                          "FlashWindowEx(hwnd, flags, count, timeout) -> whether the caption was drawn active before"),
+    method<SetLayeredWindowAttributes>("SetLayeredWindowAttributes", "SetLayeredWindowAttributes(hwnd, key, alpha, flags)"),
+    method<GetLayeredWindowAttributes>("GetLayeredWindowAttributes",
+                                       "GetLayeredWindowAttributes(hwnd) -> (key, alpha, flags)"),
+    method<EnumPropsEx>("EnumPropsEx", "EnumPropsEx(hwnd, callback, param); callback(hwnd, name, data, param) for each property"),
     method<ClientToScreen>("ClientToScreen", "ClientToScreen(hwnd, (x, y)) -> (x, y)"),
     method<GetWindowRect>("GetWindowRect", "GetWindowRect(hwnd) -> (left, top, right, bottom)"),
     method<GetClientRect>("GetClientRect", "GetClientRect(hwnd) -> (0, 0, width, height)"),

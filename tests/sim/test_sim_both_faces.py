@@ -109,6 +109,73 @@ def c_placement(hwnd: int) -> Any:
     return checked(ok, (p.flags, p.showCmd, point(p.ptMinPosition), point(p.ptMaxPosition), rect(p.rcNormalPosition)))
 
 
+def c_set_placement(hwnd: int, command: int, normal: tuple[int, int, int, int]) -> Any:
+    p = WINDOWPLACEMENT(length=ctypes.sizeof(WINDOWPLACEMENT), showCmd=command, ptMinPosition=W.POINT(-1, -1),
+                        ptMaxPosition=W.POINT(-1, -1), rcNormalPosition=W.RECT(*normal))
+    return checked(u("SetWindowPlacement", BOOL, H, ctypes.POINTER(WINDOWPLACEMENT))(hwnd, ctypes.byref(p)))
+
+
+FLASHW_ALL = 3  # as the SDK headers define it
+
+
+class FLASHWINFO(ctypes.Structure):
+    _fields_ = [("cbSize", UINT), ("hwnd", H), ("dwFlags", DWORD), ("uCount", UINT), ("dwTimeout", DWORD)]
+
+
+def c_flash(hwnd: int, flags: int, count: int, timeout: int) -> Any:
+    info = FLASHWINFO(ctypes.sizeof(FLASHWINFO), hwnd, flags, count, timeout)
+    return u("FlashWindowEx", BOOL, ctypes.POINTER(FLASHWINFO))(ctypes.byref(info))
+
+
+def layered_first(hwnd: int) -> bool:
+    """The window made layered (through ctypes, the same for both faces), if it is one."""
+    u("SetWindowLongW", W.LONG, H, INT, W.LONG)(hwnd, c.GWL_EXSTYLE, c.WS_EX_LAYERED)
+    kernel32_SetLastError(0)
+    return True
+
+
+def set_layered_first(hwnd: int, *attributes: int) -> bool:
+    layered_first(hwnd)
+    if attributes:
+        u("SetLayeredWindowAttributes", BOOL, H, DWORD, W.BYTE, DWORD)(hwnd, *attributes)
+    kernel32_SetLastError(0)
+    return True
+
+
+def c_get_layered(hwnd: int) -> Any:
+    key, alpha, flags = DWORD(), W.BYTE(), DWORD()
+    call = u("GetLayeredWindowAttributes", BOOL, H, ctypes.POINTER(DWORD), ctypes.POINTER(W.BYTE), ctypes.POINTER(DWORD))
+    return checked(call(hwnd, ctypes.byref(key), ctypes.byref(alpha), ctypes.byref(flags)), (key.value, alpha.value, flags.value))
+
+
+def set_props(hwnd: int) -> None:
+    """Properties set through ctypes (pywin32 has no SetProp): a string name and an integer atom."""
+    u("SetPropW", BOOL, H, W.LPCWSTR, W.HANDLE)(hwnd, "Name", 5)
+    u("SetPropW", BOOL, H, ctypes.c_void_p, W.HANDLE)(hwnd, 0x2345, 6)
+    kernel32_SetLastError(0)
+
+
+PROPENUMPROCEXW = ctypes.WINFUNCTYPE(BOOL, H, ctypes.c_void_p, W.HANDLE, ctypes.c_size_t)
+
+
+def py_enum_props(hwnd: int) -> Any:
+    set_props(hwnd)
+    seen: list[tuple] = []
+    return py("EnumPropsEx")(hwnd, lambda *a: seen.append(a), 9), seen
+
+
+def c_enum_props(hwnd: int) -> Any:
+    set_props(hwnd)
+    seen: list[tuple] = []
+
+    def each(h: int, name: int, data: int, param: int) -> bool:
+        seen.append((handle(h), name if name < 0x10000 else ctypes.wstring_at(name), data or 0, param))
+        return True
+
+    result = u("EnumPropsExW", INT, H, PROPENUMPROCEXW, LPARAM)(hwnd, PROPENUMPROCEXW(each), 9)
+    return FAIL if result == -1 and kernel32_GetLastError() else (None, seen)
+
+
 def c_text(name: str, zero_fails: bool = False) -> Callable[[int], Any]:
     call = u(name, INT, H, W.LPWSTR, INT)
 
@@ -339,11 +406,151 @@ def c_program(name: str, create: str, style: int) -> Any:
 
 # --- the table ---------------------------------------------------------------------------------
 
+# --- menus: the same menu bar built through each face, then the call on it
+
+class ACCEL(ctypes.Structure):
+    _fields_ = [("fVirt", W.BYTE), ("key", W.WORD), ("cmd", W.WORD)]
+
+
+HMENU, PTR = W.HMENU, ctypes.c_size_t
+FILE_ITEMS = ((c.MF_STRING, 101, "&New"), (c.MF_STRING | c.MF_GRAYED, 102, "&Open"), (c.MF_SEPARATOR, 0, None),
+              (c.MF_STRING | c.MF_CHECKED, 103, "E&xit"))
+ACCELS = ((c.FVIRTKEY, c.VK_F5, 101), (c.FVIRTKEY, ord("O"), 102), (0, ord("h"), 201))
+C_MENU = {  # each shared menu function as a careful ctypes script declares it, and how its result reads
+    "CreateMenu": (lambda: handle(u("CreateMenu", HMENU)()) or FAIL),
+    "CreatePopupMenu": (lambda: handle(u("CreatePopupMenu", HMENU)()) or FAIL),
+    "AppendMenu": lambda *a: checked(u("AppendMenuW", BOOL, HMENU, UINT, PTR, W.LPCWSTR)(*a)),
+    "InsertMenu": lambda *a: checked(u("InsertMenuW", BOOL, HMENU, UINT, UINT, PTR, W.LPCWSTR)(*a)),
+    "ModifyMenu": lambda *a: checked(u("ModifyMenuW", BOOL, HMENU, UINT, UINT, PTR, W.LPCWSTR)(*a)),
+    "RemoveMenu": lambda *a: checked(u("RemoveMenu", BOOL, HMENU, UINT, UINT)(*a)),
+    "DeleteMenu": lambda *a: checked(u("DeleteMenu", BOOL, HMENU, UINT, UINT)(*a)),
+    "DestroyMenu": lambda *a: checked(u("DestroyMenu", BOOL, HMENU)(*a)),
+    "SetMenu": lambda *a: checked(u("SetMenu", BOOL, H, HMENU)(*a)),
+    "GetMenu": lambda *a: handle(u("GetMenu", HMENU, H)(*a)),
+    "DrawMenuBar": lambda *a: checked(u("DrawMenuBar", BOOL, H)(*a)),
+    "GetMenuItemRect": lambda *a: c_menu_item_rect(*a),
+    "GetMenuItemCount": u("GetMenuItemCount", INT, HMENU),
+    "GetMenuItemID": u("GetMenuItemID", UINT, HMENU, INT),
+    "GetSubMenu": lambda *a: handle(u("GetSubMenu", HMENU, HMENU, INT)(*a)),
+    "GetMenuState": u("GetMenuState", UINT, HMENU, UINT, UINT),
+    "EnableMenuItem": u("EnableMenuItem", BOOL, HMENU, UINT, UINT),
+    "CheckMenuItem": u("CheckMenuItem", DWORD, HMENU, UINT, UINT),
+    "CheckMenuRadioItem": lambda *a: checked(u("CheckMenuRadioItem", BOOL, HMENU, UINT, UINT, UINT, UINT)(*a)),
+    "SetMenuDefaultItem": lambda *a: checked(u("SetMenuDefaultItem", BOOL, HMENU, UINT, UINT)(*a)),
+    "GetMenuDefaultItem": u("GetMenuDefaultItem", UINT, HMENU, UINT, UINT),
+}
+
+
+def c_menu_item_rect(hwnd: int, menu: int, item: int) -> Any:
+    r = W.RECT()
+    done = u("GetMenuItemRect", BOOL, H, HMENU, UINT, ctypes.POINTER(W.RECT))(hwnd, menu, item, ctypes.byref(r))
+    return (done, rect(r)) if done else FAIL
+
+
+def menu_scene(call: Callable[[str], Callable[..., Any]], main: int) -> dict[str, int]:
+    """&File (New, Open grayed, a separator, Exit checked) and &Help on main's menu bar."""
+    bar, file = call("CreateMenu")(), call("CreatePopupMenu")()
+    for flags, id_, text in FILE_ITEMS:
+        call("AppendMenu")(file, flags, id_, text)
+    call("AppendMenu")(bar, c.MF_POPUP, file, "&File")
+    call("AppendMenu")(bar, c.MF_STRING, 201, "&Help")
+    call("SetMenu")(main, bar)
+    return {"bar": bar, "file": file}
+
+
+def py_menu(name: str, main: int, *args: Any) -> Any:
+    handles = menu_scene(py, main)
+    return py(name)(*(handles.get(a, a) if isinstance(a, str) else a for a in args))
+
+
+def c_menu(name: str, main: int, *args: Any) -> Any:
+    handles = menu_scene(lambda n: C_MENU[n], main)
+    return C_MENU[name](*(handles.get(a, a) if isinstance(a, str) else a for a in args))
+
+
+def py_accelerator(main: int, msg: int, key: int) -> Any:
+    menu_scene(py, main)
+    table = py("CreateAcceleratorTable")(ACCELS)
+    return py("TranslateAccelerator")(main, table, (main, msg, key, 0, 0, (0, 0))), py("DestroyAcceleratorTable")(table)
+
+
+def c_accelerator(main: int, msg: int, key: int) -> Any:
+    menu_scene(lambda n: C_MENU[n], main)
+    entries = (ACCEL * len(ACCELS))(*[ACCEL(*a) for a in ACCELS])
+    table = u("CreateAcceleratorTableW", W.HACCEL, ctypes.POINTER(ACCEL), INT)(entries, len(ACCELS))
+    m = W.MSG(main, msg, key, 0, 0, W.POINT())
+    translated = u("TranslateAcceleratorW", INT, H, W.HACCEL, ctypes.POINTER(W.MSG))(main, table, ctypes.byref(m))
+    return translated, u("DestroyAcceleratorTable", BOOL, W.HACCEL)(table)
+
+
 class Call(NamedTuple):
     name: str  # the Windows function (its pywin32 name)
     args: tuple  # scene window names or values, resolved before the call
     pywin32: Callable[..., Any]
     ctypes: Callable[..., Any]
+
+
+# --- dialogs --------------------------------------------------------------------------
+
+DIALOG = [["Find", (0, 0, 120, 40), c.WS_POPUP | c.WS_CAPTION | c.WS_VISIBLE, None, (8, "MS Shell Dlg")],
+          ["Edit", "12", 100, (5, 5, 60, 12), c.WS_CHILD | c.WS_VISIBLE | c.WS_TABSTOP],
+          ["Button", "OK", c.IDOK, (70, 5, 40, 14), c.WS_CHILD | c.WS_VISIBLE | c.WS_TABSTOP | c.BS_DEFPUSHBUTTON]]
+DLGPROC = ctypes.WINFUNCTYPE(LPARAM, H, UINT, W.WPARAM, LPARAM)
+
+
+def dialog_proc(seen: list, end_with: Any) -> Callable[..., int]:
+    """A dialog procedure that records what it gets and, given a result, ends the dialog at WM_INITDIALOG."""
+    def proc(hwnd, msg, wparam, lparam):
+        seen.append((msg, lparam if msg == c.WM_INITDIALOG else None))
+        if msg == c.WM_INITDIALOG and end_with is not None:
+            end_with(hwnd)
+        return 1 if msg == c.WM_INITDIALOG else 0
+    return proc
+
+
+def py_dialog(owner: int, result: Any = None) -> Any:
+    seen: list = []
+    end = None if result is None else (lambda hwnd: py("EndDialog")(hwnd, result))
+    open_call = py("CreateDialogIndirectParam" if result is None else "DialogBoxIndirectParam")
+    answer = open_call(0, DIALOG, owner, dialog_proc(seen, end), 77)
+    return (answer if result is not None else win32gui.GetClassName(answer)), seen
+
+
+def c_dialog(owner: int, result: Any = None) -> Any:
+    from test_sim_dialogs import dlgtemplate  # the template in memory, as a ctypes script lays it out
+
+    seen: list = []
+    end_dialog = u("EndDialog", BOOL, H, ctypes.c_ssize_t)
+    end = None if result is None else (lambda hwnd: end_dialog(hwnd, result))
+    callback = DLGPROC(dialog_proc(seen, end))
+    memory = dlgtemplate(DIALOG)
+    if result is None:
+        hwnd = u("CreateDialogIndirectParamW", H, W.HINSTANCE, ctypes.c_void_p, H, DLGPROC, LPARAM)(
+            0, memory, owner, callback, 77)
+        return (FAIL if not hwnd else win32gui.GetClassName(hwnd)), seen
+    answer = u("DialogBoxIndirectParamW", ctypes.c_ssize_t, W.HINSTANCE, ctypes.c_void_p, H, DLGPROC, LPARAM)(
+        0, memory, owner, callback, 77)
+    return (FAIL if answer == -1 else answer), seen
+
+
+def c_dlg_text(hwnd: int, ident: int) -> Any:
+    buffer = ctypes.create_unicode_buffer(256)
+    copied = u("GetDlgItemTextW", UINT, H, INT, W.LPWSTR, INT)(hwnd, ident, buffer, 256)
+    return unless_error(copied) if not copied else buffer.value
+
+
+def c_dlg_int(hwnd: int, ident: int, signed: bool) -> Any:
+    translated = BOOL()
+    value = u("GetDlgItemInt", UINT, H, INT, ctypes.POINTER(BOOL), BOOL)(hwnd, ident, ctypes.byref(translated), signed)
+    return value if translated.value else FAIL
+
+
+def alone(call: Callable[..., Any]) -> Callable[..., Any]:
+    """A modal call on the script's thread, with nobody to answer it: it fails at the wait limit."""
+    def run(*args: Any) -> Any:
+        simdesk.set_wait_limit(0.05)
+        return call(*args)
+    return run
 
 
 def calls() -> list[Call]:
@@ -403,6 +610,22 @@ def calls() -> list[Call]:
         add(name, py(name), c_point(name), ("main", (5, 7)), ("button", (-3, 2)), (GONE, (1, 1)))
     add("GetWindowPlacement", py("GetWindowPlacement"), c_placement,
         ("main",), ("minimized",), ("button",), (GONE,))
+    add("SetWindowPlacement", lambda h, cmd, r: py("SetWindowPlacement")(h, (0, cmd, (-1, -1), (-1, -1), r)),
+        c_set_placement, ("main", c.SW_SHOWNORMAL, (10, 20, 300, 250)), ("main", c.SW_SHOWMAXIMIZED, (1, 2, 3, 4)),
+        ("minimized", c.SW_RESTORE, (30, 40, 330, 240)), ("button", c.SW_HIDE, (0, 0, 5, 5)),
+        (GONE, c.SW_SHOW, (0, 0, 1, 1)))
+    add("FlashWindow", py("FlashWindow"), u("FlashWindow", BOOL, H, BOOL), ("main", True), ("popup", False), (GONE, True))
+    add("FlashWindowEx", py("FlashWindowEx"), c_flash, ("main", FLASHW_ALL, 3, 0), ("main", 0, 0, 0), (GONE, 3, 1, 0))
+    set_layered = u("SetLayeredWindowAttributes", BOOL, H, DWORD, W.BYTE, DWORD)
+    add("SetLayeredWindowAttributes", lambda h, *a: layered_first(h) and py("SetLayeredWindowAttributes")(h, *a),
+        lambda h, *a: layered_first(h) and checked(set_layered(h, *a)),
+        ("main", 0xFF00FF, 128, c.LWA_ALPHA | c.LWA_COLORKEY), ("button", 0, 0, c.LWA_ALPHA), (GONE, 0, 0, 0))
+    add("SetLayeredWindowAttributes", py("SetLayeredWindowAttributes"), lambda *a: checked(set_layered(*a)),
+        ("main", 0, 10, c.LWA_ALPHA))
+    add("GetLayeredWindowAttributes", lambda h, *a: set_layered_first(h, *a) and py("GetLayeredWindowAttributes")(h),
+        lambda h, *a: set_layered_first(h, *a) and c_get_layered(h), ("main", 0x123456, 77, c.LWA_ALPHA), ("main",),
+        (GONE,))
+    add("EnumPropsEx", py_enum_props, c_enum_props, ("main",), ("button",), (GONE,))
     from_point = u("WindowFromPoint", H, W.POINT)
     add("WindowFromPoint", py("WindowFromPoint"), lambda xy: handle(from_point(W.POINT(*xy))),
         ((120, 150),), ((130, 151),), ((5, 5),), ((-100, -100),))
@@ -461,6 +684,10 @@ def calls() -> list[Call]:
     add("GetDeviceCaps", lambda h, i: py("GetDeviceCaps")(py("GetDC")(h), i),
         lambda h, i: g("GetDeviceCaps", INT, HDC, INT)(handle(u("GetDC", HDC, H)(h)), i),
         (0, HORZRES), (0, BITSPIXEL), ("main", LOGPIXELSX))
+    get_pixel = g("GetPixel", DWORD, HDC, INT, INT)
+    add("GetPixel", lambda h, x, y: py("GetPixel")(py("GetWindowDC")(h) if h else py("GetDC")(0), x, y),
+        lambda h, x, y: get_pixel(handle(u("GetWindowDC", HDC, H)(h)) if h else handle(u("GetDC", HDC, H)(0)), x, y),
+        ("main", 2, 2), ("main", 50, 60), ("main", -1, 0), ("main", 400, 0), (0, 120, 150), (0, 5000, 5), (0, -1, -1))
     add("CreateSolidBrush", lambda colour: win32gui.CreateSolidBrush(colour) != 0,
         lambda colour: handle(g("CreateSolidBrush", W.HBRUSH, DWORD)(colour)) != 0, (0x00FF00,))
     add("capture (GetWindowDC, CreateCompatibleDC, CreateCompatibleBitmap, SelectObject, BitBlt, DeleteObject, "
@@ -532,6 +759,67 @@ def calls() -> list[Call]:
         lambda *a: c_enum("EnumThreadWindows", *a), (thread,), (99999,))
     add("EnumThreadWindows (stopped)", lambda *a: py_enum(py("EnumThreadWindows"), *a, stop_after=1),
         lambda *a: c_enum("EnumThreadWindows", *a, stop_after=1), (thread,))
+    # dialogs
+    add("CreateDialogIndirectParam", lambda o: py_dialog(o), lambda o: c_dialog(o), ("main",))
+    add("DialogBoxIndirectParam, EndDialog", py_dialog, c_dialog, ("main", 42), ("main", 0))
+    add("EndDialog", py("EndDialog"), lambda h, r: checked(u("EndDialog", BOOL, H, ctypes.c_ssize_t)(h, r)),
+        ("main", 1), (GONE, 1))
+    add("GetDlgItemText", py("GetDlgItemText"), c_dlg_text, ("main", 8), ("main", 7), ("main", 99), (GONE, 8))
+    add("SetDlgItemText", py("SetDlgItemText"),
+        lambda h, i, t: checked(u("SetDlgItemTextW", BOOL, H, INT, W.LPCWSTR)(h, i, t)),
+        ("main", 8, "new \U0001F600"), ("main", 99, "x"), (GONE, 8, "x"))
+    add("GetDlgItemInt", py("GetDlgItemInt"), c_dlg_int, ("main", 8, True), ("main", 99, False))
+    add("SetDlgItemInt", py("SetDlgItemInt"),
+        lambda h, i, v, sg: checked(u("SetDlgItemInt", BOOL, H, INT, UINT, BOOL)(h, i, v & 0xFFFFFFFF, sg)),
+        ("main", 8, -12, True), ("main", 8, 4000000000, False), ("main", 99, 1, False))
+    for name in ("GetNextDlgTabItem", "GetNextDlgGroupItem"):
+        add(name, py(name), lambda *a, n=name: value_or_fail(handle(u(n, H, H, H, BOOL)(*a))),
+            ("main", "edit", False), ("main", "edit", True), (GONE, 0, False))
+    add("MessageBox", alone(py("MessageBox")),
+        alone(lambda *a: value_or_fail(u("MessageBoxW", INT, H, W.LPCWSTR, W.LPCWSTR, UINT)(*a))),
+        ("main", "Anyone?", "Alone", c.MB_OKCANCEL))
+    add("MessageBoxEx", alone(py("MessageBoxEx")),
+        alone(lambda *a: value_or_fail(u("MessageBoxExW", INT, H, W.LPCWSTR, W.LPCWSTR, UINT, W.WORD)(*a))),
+        ("main", "Anyone?", None, c.MB_YESNO, 0))
+    # --- menus and accelerator tables (main's menu bar built through the same face first)
+    def menu_case(name: str, *arg_sets: tuple) -> None:
+        add(name, lambda *a, n=name: py_menu(n, *a), lambda *a, n=name: c_menu(n, *a),
+            *[("main", *args) for args in arg_sets])
+
+    menu_case("CreateMenu", ())
+    menu_case("CreatePopupMenu", ())
+    menu_case("AppendMenu", ("bar", c.MF_STRING, 301, "&Tools \U0001F600"), ("file", c.MF_SEPARATOR, 0, None),
+              ("bar", c.MF_POPUP, "file", "Again"), ("main", c.MF_STRING, 1, "x"))
+    menu_case("InsertMenu", ("bar", 201, c.MF_BYCOMMAND, 150, "&View"), ("bar", 102, c.MF_BYCOMMAND, 105, "&Save"),
+              ("file", 1, c.MF_BYPOSITION | c.MF_GRAYED, 106, "P&rint"), ("bar", 999, c.MF_BYCOMMAND, 7, "end"),
+              ("bar", 0, c.MF_BYPOSITION | c.MF_POPUP, GONE, "bad"))
+    menu_case("ModifyMenu", ("bar", 103, c.MF_BYCOMMAND, 104, "&Quit"), ("bar", 1, c.MF_BYPOSITION | c.MF_CHECKED, 9, "H"),
+              ("bar", 999, c.MF_BYCOMMAND, 1, "none"))
+    for name in ("RemoveMenu", "DeleteMenu"):
+        menu_case(name, ("bar", 0, c.MF_BYPOSITION), ("bar", 102, c.MF_BYCOMMAND), ("bar", "file", c.MF_BYCOMMAND),
+                  ("bar", 5, c.MF_BYPOSITION), (GONE, 0, c.MF_BYPOSITION))
+    menu_case("DestroyMenu", ("bar",), ("file",), (GONE,))
+    menu_case("SetMenu", ("main", 0), ("button", "bar"), ("disabled", "file"), ("main", GONE), (GONE, "bar"))
+    menu_case("GetMenu", ("main",), ("button",), ("popup",), (GONE,))
+    menu_case("DrawMenuBar", ("main",), (GONE,))
+    menu_case("GetMenuItemRect", ("main", "bar", 0), ("main", "bar", 1), ("main", "bar", 2), ("main", "file", 0),
+              ("button", "bar", 0))
+    menu_case("GetMenuItemCount", ("bar",), ("file",), (GONE,))
+    menu_case("GetMenuItemID", ("bar", 0), ("bar", 1), ("file", 2), ("file", 3), ("file", 9))
+    menu_case("GetSubMenu", ("bar", 0), ("bar", 1), ("bar", 5))
+    menu_case("GetMenuState", ("bar", 0, c.MF_BYPOSITION), ("bar", 102, c.MF_BYCOMMAND), ("file", 2, c.MF_BYPOSITION),
+              ("bar", 103, c.MF_BYCOMMAND), ("bar", 999, c.MF_BYCOMMAND), (GONE, 0, 0))
+    menu_case("EnableMenuItem", ("bar", 102, c.MF_ENABLED), ("bar", 1, c.MF_BYPOSITION | c.MF_GRAYED),
+              ("bar", 999, c.MF_GRAYED))
+    menu_case("CheckMenuItem", ("bar", 103, c.MF_UNCHECKED), ("file", 0, c.MF_BYPOSITION | c.MF_CHECKED),
+              ("bar", 999, c.MF_CHECKED))
+    menu_case("CheckMenuRadioItem", ("bar", 101, 103, 102, c.MF_BYCOMMAND), ("file", 0, 3, 3, c.MF_BYPOSITION),
+              ("bar", 101, 201, 101, c.MF_BYCOMMAND), (GONE, 0, 1, 0, c.MF_BYPOSITION))
+    menu_case("SetMenuDefaultItem", ("file", 101, 0), ("file", 3, 1), ("file", 999, 0), ("file", 0xFFFFFFFF, 0))
+    menu_case("GetMenuDefaultItem", ("file", 0, 0), ("bar", 1, 0))
+    add("CreateAcceleratorTable, TranslateAccelerator, DestroyAcceleratorTable", py_accelerator, c_accelerator,
+        ("main", c.WM_KEYDOWN, c.VK_F5), ("main", c.WM_KEYDOWN, ord("O")), ("main", c.WM_CHAR, ord("h")),
+        ("main", c.WM_KEYUP, c.VK_F5))
     return table
 
 
@@ -582,6 +870,7 @@ def state(scene: dict[str, int]) -> dict[str, Any]:
         "buttons": simdesk.buttons_down(), "keys": simdesk.keys_down(), "queued": simdesk.queued(),
         "foreground": win32gui.GetForegroundWindow(), "clipboard": (simdesk.clipboard_formats(), simdesk.clipboard_text(),
         simdesk.clipboard_holder()), "gdi": simdesk.gdi_objects(), "memory": simdesk.global_memory(),
+        "menus": {name: (simdesk.menu_bar(hwnd), simdesk.menu(simdesk.menu_bar(hwnd))) for name, hwnd in scene.items()},
     }
 
 

@@ -81,7 +81,7 @@ def test_a_stand_in_function_takes_by_keyword_only_what_pywin32_does(module, nam
         (pywintypes, "Time", "pywintypes.Time is not modelled by the simulated desktop"),
         (win32ui.CreateDCFromHandle(0), "TextOut", "PyCDC.TextOut is not modelled by the simulated desktop"),
         (win32ui.CreateBitmap(), "LoadBitmapFile", "PyCBitmap.LoadBitmapFile is not modelled by the simulated desktop"),
-        (ctypes.windll.user32, "MessageBoxW", "user32.MessageBoxW is not modelled by the simulated desktop"),
+        (ctypes.windll.user32, "LoadImageW", "user32.LoadImageW is not modelled by the simulated desktop"),
         (ctypes.windll.kernel32, "CreateFileW", "kernel32.CreateFileW is not modelled by the simulated desktop"),
         (ctypes.windll, "dwmapi", "dwmapi.dll is not modelled by the simulated desktop"),
         # Names pywin32 does not have either fail as anywhere.

@@ -49,7 +49,7 @@ def test_logical_metrics_round_to_nearest():
     assert metrics(c.SM_CXSCREEN, c.SM_CYSCREEN) == (1093, 614)  # 1092.8, 614.4
 
 
-@pytest.mark.parametrize("index", [2, 75, 81, 1000, -1])
+@pytest.mark.parametrize("index", [75, 81, 1000, -1])
 def test_unknown_metrics_are_zero(index):
     assert win32api.GetSystemMetrics(index) == 0
     assert ctypes.windll.user32.GetSystemMetrics(index) == 0

@@ -1,6 +1,8 @@
 // The system's classes and what the standard controls share.
 #include "controls.hpp"
 
+#include "api.hpp"
+
 #include "text.hpp"
 
 namespace simdesk {
@@ -18,6 +20,7 @@ void Desktop::register_system_classes() {
         {"Edit", controls::edit_proc},
         {"Static", controls::static_proc},
         {"ListBox", controls::listbox_proc},
+        {"#32770", api::dialog_proc},  // dialogs: DefDlgProc
     };
     for (const auto& c : kClasses) {
         WindowClass cls;

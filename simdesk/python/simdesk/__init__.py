@@ -45,6 +45,7 @@ if TYPE_CHECKING:
 __all__ = [
     "Desktop",
     "apps",
+    "MenuEntry",
     "WindowInfo",
     "advance_clock",
     "buttons_down",
@@ -67,6 +68,8 @@ __all__ = [
     "key_toggled",
     "limit_global_memory",
     "lock_foreground",
+    "menu",
+    "menu_bar",
     "messages",
     "paint",
     "pump",
@@ -281,7 +284,9 @@ def buttons_down() -> frozenset[str]:
 
 
 def advance_clock(seconds: float) -> None:
-    """Moves the input clock forward (double-click timing) without sleeping."""
+    """Moves the desktop's clock forward without sleeping: the input clock
+    (double-click timing), the timers (SetTimer) and how long a thread has
+    not looked for messages (IsHungAppWindow, SMTO_ABORTIFHUNG)."""
     _core.advance_clock(float(seconds))
 
 
@@ -349,6 +354,42 @@ def set_color_depth(bits: int) -> None:
 def gdi_objects() -> tuple[int, int]:
     """(device contexts, bitmaps) alive: made and not yet released or deleted."""
     return _core.gdi_objects()
+
+
+# --- menus ---------------------------------------------------------------------
+
+
+@dataclass(frozen=True)
+class MenuEntry:
+    """One item of a menu: its text (mnemonic '&' kept), command id (0 for an
+    item opening a submenu), MF_/MFT_ type bits, MFS_ state bits, and the
+    submenu's entries, if it opens one."""
+
+    text: str
+    id: int
+    type: int
+    state: int
+    submenu: Optional[tuple["MenuEntry", ...]]
+
+
+def menu(handle: int) -> Optional[tuple[MenuEntry, ...]]:
+    """The items of the menu with that handle, submenus within; None if there
+    is no such menu (or, for a submenu, one that holds itself)."""
+    return _menu(handle, ())
+
+
+def _menu(handle: int, within: tuple[int, ...]) -> Optional[tuple[MenuEntry, ...]]:
+    items = _core.menu_items(handle) if handle not in within else None
+    if items is None:
+        return None
+    inside = (*within, handle)
+    return tuple(MenuEntry(text, id_, type_, state, _menu(sub, inside) if sub else None)
+                 for text, id_, type_, state, sub in items)
+
+
+def menu_bar(hwnd: int) -> int:
+    """The handle of the window's menu bar (SetMenu's, or CreateWindowEx's), 0 if it has none."""
+    return _core.menu_bar(hwnd)
 
 
 # --- memory seen through pointers ----------------------------------------------

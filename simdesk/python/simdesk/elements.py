@@ -17,7 +17,7 @@ from typing import Iterator, Optional
 import win32con
 from simdesk import _core, window
 
-__all__ = ["Element", "ListItemElement", "Rect", "WindowElement", "element"]
+__all__ = ["Element", "ListItemElement", "MenuBarElement", "MenuItemElement", "Rect", "WindowElement", "element"]
 
 
 @dataclass(frozen=True)
@@ -145,11 +145,12 @@ class WindowElement(Element):
         return Rect(*window(self._hwnd).rect)
 
     def GetChildren(self) -> list[Element]:
-        """The child windows' elements, in Z-order; a list box's items."""
+        """The child windows' elements, in Z-order, after the menu bar's if
+        the window has one; a list box's items."""
         if self.ControlType == "ListControl":
             count = _core.SendMessage(self._hwnd, win32con.LB_GETCOUNT)
             return [ListItemElement(self._hwnd, i) for i in range(count)]
-        children = []
+        children: list[Element] = [MenuBarElement(self._hwnd)] if _core.menu_bar(self._hwnd) else []
         child = _core.GetWindow(self._hwnd, win32con.GW_CHILD)
         while child:
             children.append(WindowElement(child))
@@ -185,6 +186,56 @@ class ListItemElement(Element):
 
     def _exists(self) -> bool:
         return super()._exists() and 0 <= self.index < _core.SendMessage(self._hwnd, win32con.LB_GETCOUNT)
+
+
+_MENU_BAR_HEIGHT = 20  # SM_CYMENU
+
+
+class MenuBarElement(Element):
+    """A window's menu bar, in its frame; its children are its items."""
+
+    ControlType = "MenuBarControl"
+    Name = "Application"
+
+    @property
+    def BoundingRectangle(self) -> Rect:
+        left, top, right, _ = window(self._hwnd).client_rect
+        return Rect(left, top - _MENU_BAR_HEIGHT, right, top)  # the band above the client area
+
+    def GetChildren(self) -> list[Element]:
+        entries = _core.menu_items(_core.menu_bar(self._hwnd)) or []
+        return [MenuItemElement(self._hwnd, i) for i in range(len(entries))]
+
+    def _exists(self) -> bool:
+        return super()._exists() and _core.menu_bar(self._hwnd) != 0
+
+
+class MenuItemElement(Element):
+    """One item of a window's menu bar, named by its text without the mnemonic's "&"."""
+
+    ControlType = "MenuItemControl"
+
+    def __init__(self, hwnd: int, index: int) -> None:
+        super().__init__(hwnd)
+        self.index = index
+
+    def _entry(self) -> Optional[tuple]:
+        entries = _core.menu_items(_core.menu_bar(self._hwnd)) or []
+        return entries[self.index] if 0 <= self.index < len(entries) else None
+
+    @property
+    def Name(self) -> str:  # type: ignore[override]
+        entry = self._entry()
+        return _label(entry[0]).split("\t")[0] if entry else ""
+
+    @property
+    def BoundingRectangle(self) -> Rect:
+        if not self._exists():
+            return Rect(0, 0, 0, 0)
+        return Rect(*_core.GetMenuItemRect(self._hwnd, _core.menu_bar(self._hwnd), self.index)[1])
+
+    def _exists(self) -> bool:
+        return super()._exists() and self._entry() is not None
 
 
 def element(hwnd: int) -> WindowElement:
