@@ -1,6 +1,6 @@
 // Clicks, double clicks and hovers at a screen point: as window messages at
 // the matching client position, or as real cursor input.
-#include "input/win32.hpp"
+#include "win32/win32.hpp"
 #include "overlay/click_marker.hpp"
 #include "platform/windows.hpp"
 

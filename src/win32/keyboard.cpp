@@ -1,7 +1,7 @@
 // Key combinations, the editing shortcuts and typed text. Key-downs of
 // ordinary keys go to the bound window as messages; modifiers, and every
 // release, go system-wide to whichever window has the keyboard focus.
-#include "input/win32.hpp"
+#include "win32/win32.hpp"
 #include "platform/environment.hpp"
 #include "platform/windows.hpp"
 #include "runtime/finally.hpp"
