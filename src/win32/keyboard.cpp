@@ -99,7 +99,7 @@ void send_character(py::Call& call, py::Borrowed self, py::Borrowed character) {
 
 // The character is dropped with a line on standard output; typing goes on.
 void report_failure(py::Call& call, py::Borrowed character) {
-    py::Ref error = py::Ref::steal(PyErr_GetRaisedException());
+    py::Ref error = py::fetch_error();
     py::Ref line = py::Ref::steal(
         PyUnicode_FromFormat("Error processing character '%S': %S", character.ptr(), error.ptr()));
     call.global("print")({line});
