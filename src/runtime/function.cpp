@@ -1,5 +1,4 @@
-// The function type. Entry points, in the order
-// a call meets them:
+// The function type. Entry points, in the order a call meets them:
 //   call_function   the vectorcall of every function: holds the function,
 //                   guards the recursion, picks a binding;
 //   run_plain       the lean binding, for functions of positional parameters
