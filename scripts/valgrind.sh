@@ -11,7 +11,7 @@ ensure_venv "$ROOT/.venv" -C build-dir="$ROOT/build/release"
 "$ROOT/.venv/bin/python" -m pip install -q --disable-pip-version-check hypothesis 2>&1 | grep -v '^WARNING: Location' || true
 
 tests=("$@")
-[ "${#tests[@]}" -gt 0 ] || tests=(tests/robustness/test_fuzz.py tests/test_mouse.py tests/test_bbox.py tests/test_geometry.py)
+[ "${#tests[@]}" -gt 0 ] || tests=(tests/robustness/test_fuzz.py tests/win32/test_mouse.py tests/win32/test_bbox.py tests/geometry/test_geometry.py)
 log="$ROOT/build/valgrind.log"
 mkdir -p "$ROOT/build"
 echo "== valgrind memcheck: ${tests[*]} (log: $log)"

@@ -95,7 +95,7 @@ Position position_of(py::Borrowed win, py::Borrowed ele, py::Borrowed bias) {
 
 py::Ref check_element_position(py::Call& call) {
     Position position = position_of(call[0], call[1], call[2]);
-    py::Ref result = py::Ref::steal(_PyDict_NewPresized(relation_count));
+    py::Ref result = py::dict_sized(relation_count);
     for (int relation = 0; relation < relation_count; ++relation)
         py::set_item(result, relation_names[relation], position[relation]);
     return result;

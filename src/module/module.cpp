@@ -3,8 +3,7 @@
 #include "module/module.hpp"
 
 #include "platform/environment.hpp"
-
-#include <exception>
+#include "runtime/boundary.hpp"
 
 namespace brelvo {
 namespace {
@@ -86,13 +85,8 @@ int exec_module(PyObject* module) {
         define_win32(d);
         define_element_geometry(d);
         return 0;
-    } catch (const py::Error&) {
-        return -1;
-    } catch (const std::bad_alloc&) {
-        PyErr_NoMemory();
-        return -1;
-    } catch (const std::exception& error) {
-        PyErr_Format(PyExc_SystemError, "brelvo start-up failed in C++: %s", error.what());
+    } catch (...) {
+        py::set_error_of_cpp_exception(nullptr, "brelvo start-up");
         return -1;
     }
 }
@@ -137,6 +131,11 @@ void free_module(void* module) { clear(static_cast<PyObject*>(module)); }
 
 PyModuleDef_Slot slots[] = {
     {Py_mod_exec, reinterpret_cast<void*>(exec_module)},
+    // The runtime's caches (values remembered from namespaces, methods
+    // remembered by type, the namespaces' watcher) are the process's and
+    // point into the objects of the interpreter that filled them: only one
+    // interpreter of a process may load the module.
+    {Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED},
     {0, nullptr},
 };
 

@@ -121,7 +121,7 @@ py::Ref start_error(py::Borrowed thread) {
         py::Ref::steal(PyUnicode_FromFormat("Overlay failed to start: %U: %S", type_name.get(), error.get()));
     py::Ref failure = py::Ref::borrow(PyExc_RuntimeError)({message});
     PyException_SetCause(failure, error.ref().release());
-    PyErr_SetRaisedException(failure.release());
+    py::restore_error(std::move(failure));
     throw py::Error{};
 }
 
@@ -153,9 +153,9 @@ py::Ref start(py::Call& call) {
         self.set_attr("_thread", thread);
         thread.attr("start")();
     } catch (const py::Error&) {
-        py::Ref raised = py::Ref::steal_or_null(PyErr_GetRaisedException());
+        py::Ref raised = py::fetch_error();
         self.set_attr("_running", Py_False);  // no thread runs: the overlay is stopped, not starting
-        PyErr_SetRaisedException(raised.release());
+        py::restore_error(std::move(raised));
         throw;
     }
     // A GUI thread that fails before its window exists stops the overlay and ends.
@@ -198,7 +198,7 @@ py::Ref wrapper(py::Call& call) {
         py::Ref value = fn();
         py::set_item(box, "value", value);
     } catch (const py::Error&) {
-        py::Ref raised = py::Ref::steal_or_null(PyErr_GetRaisedException());
+        py::Ref raised = py::fetch_error();
         if (PyErr_GivenExceptionMatches(raised, PyExc_Exception)) {
             detach_traceback(raised);
             py::set_item(box, "exc", raised);
@@ -208,7 +208,7 @@ py::Ref wrapper(py::Call& call) {
     }
     event.attr("set")();
     if (passing) {
-        PyErr_SetRaisedException(passing.release());
+        py::restore_error(std::move(passing));
         throw py::Error{};
     }
     return py::none();
@@ -254,7 +254,7 @@ py::Ref call_on_gui_thread(py::Call& call) {
     wait_for_item(self, event);
     py::Ref raised = py::Ref::borrow(py::get_item(box, "exc"));
     if (!raised.is_none()) {
-        PyErr_SetRaisedException(raised.release());
+        py::restore_error(std::move(raised));
         throw py::Error{};
     }
     return py::Ref::borrow(py::get_item(box, "value"));
@@ -265,7 +265,7 @@ py::Ref call_on_gui_thread(py::Call& call) {
 // Reports an error of a work item as Tk reports one of a callback. The report
 // keeps the last error in `sys`; its traceback goes, as it holds Tk objects.
 void report_item_error(py::Call& call, py::Borrowed root) {
-    py::Ref error = py::Ref::steal_or_null(PyErr_GetRaisedException());
+    py::Ref error = py::fetch_error();
     py::Ref traceback = py::Ref::steal_or_null(PyException_GetTraceback(error));
     if (!traceback) traceback = py::none();
     try {
@@ -329,11 +329,11 @@ void set_transparent_color(py::Call& call, py::Borrowed self, py::Borrowed root)
     try {
         root.attr("attributes")({"-transparentcolor", self.attr("tx")});
     } catch (const py::Error&) {
-        py::Ref error = py::Ref::steal_or_null(PyErr_GetRaisedException());
+        py::Ref error = py::fetch_error();
         bool rejected = PyErr_GivenExceptionMatches(error, tk::toolkit(call, "TclError")) &&
                         !call.global("sys").attr("platform").compare(py::name("win32"), Py_EQ).truthy();
         if (rejected) return;
-        PyErr_SetRaisedException(error.release());
+        py::restore_error(std::move(error));
         throw;
     }
 }
@@ -405,7 +405,7 @@ py::Ref tk_thread_main(py::Call& call) {
     } catch (const py::Error&) {
         // `start` waits for this run: hand it the error, free of Tk objects.
         // The error is in place before `_running` falls, which ends the wait.
-        py::Ref error = py::Ref::steal_or_null(PyErr_GetRaisedException());
+        py::Ref error = py::fetch_error();
         detach_traceback(error);
         thread.set_attr("_start_error", error);
         end_run(self, thread, window, pump_cell, true);

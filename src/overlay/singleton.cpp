@@ -15,11 +15,11 @@ py::Ref with_lock(py::Borrowed lock, Body&& body) {
     try {
         result = body();
     } catch (const py::Error&) {
-        py::Ref error = py::Ref::steal_or_null(PyErr_GetRaisedException());
+        py::Ref error = py::fetch_error();
         py::Ref traceback = py::Ref::steal_or_null(PyException_GetTraceback(error));
         py::Ref type = py::Ref::borrow(reinterpret_cast<PyObject*>(Py_TYPE(error.get())));
         if (exit({type, error, traceback ? std::move(traceback) : py::none()}).truthy()) return py::none();
-        PyErr_SetRaisedException(error.release());
+        py::restore_error(std::move(error));
         throw;
     }
     exit({Py_None, Py_None, Py_None});

@@ -60,7 +60,7 @@ template <class Cleanup>
 // otherwise the body's error propagates once the cleanup has run.
 //
 // Only errors run the cleanup: a thread ended by the interpreter at exit
-// unwinds without the GIL (see function.cpp), and must not run Python code on
+// unwinds without the GIL (see exit.hpp), and must not run Python code on
 // its way out.
 template <class Body, class Cleanup>
 void try_finally(Body&& body, Cleanup&& cleanup) {

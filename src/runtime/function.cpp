@@ -1,13 +1,15 @@
+// The function type. Entry points, in the order a call meets them:
+//   call_function   the vectorcall of every function: holds the function,
+//                   guards the recursion, picks a binding;
+//   run_plain       the lean binding, for functions of positional parameters
+//                   only, given no more than they take;
+//   bind_and_run    every other call: keywords, *args, **kwargs, and the
+//                   TypeErrors a def raises;
+//   make_function_type, make_function, make_closure
+//                   what start-up and the classes call to make them.
+// The object layout and what the two function types share are in
+// function_object.hpp; nested functions in nested.cpp.
 #include "runtime/function.hpp"
-
-// A thread that glibc ends (see ~Ref) unwinds as abi::__forced_unwind, a type
-// only libstdc++ names; no Windows thread is ended by unwinding its stack.
-#if !defined(_WIN32) && __has_include(<cxxabi.h>)
-#include <cxxabi.h>
-#if defined(__GLIBCXX__)
-#define BRELVO_FORCED_UNWIND 1
-#endif
-#endif
 
 #include <structmember.h>
 
@@ -18,66 +20,26 @@
 #include <new>
 #include <vector>
 
-#include "runtime/stack.hpp"
+#include "runtime/function_object.hpp"
 
 namespace py {
 namespace {
 
-constexpr size_t max_params = 16;
-
-struct Shape {
-    size_t positional = 0;  // positional-or-keyword parameters, all first
-    int varargs = -1;       // index of *args, or -1
-    int varkw = -1;         // index of **kwargs, or -1
-    bool keyword_only = false;
-    // Only positional-or-keyword parameters: most calls bind without owning
-    // a reference (see run_plain).
-    bool plain() const { return varargs < 0 && varkw < 0 && !keyword_only; }
-};
-
-// The object layout. Fields are plain pointers managed by the GC slots below,
-// as the interpreter's own objects are.
-struct FunctionObject {
-    PyObject_HEAD
-    vectorcallfunc vectorcall;
-    const FunctionSpec* spec;
-    PyObject* module;       // defining module, for its state
-    PyObject* globals;      // its namespace (__globals__), held as a def holds it
-    PyObject* builtins;     // builtins dict at definition, as a def captures it
-    PyObject* name;         // __name__, never null (empty once cleared)
-    PyObject* qualname;     // __qualname__, likewise
-    PyObject* module_name;  // __module__
-    PyObject* doc;          // __doc__
-    PyObject* annotations;  // __annotations__ (dict)
-    PyObject* defaults;     // __defaults__ (tuple or null for None)
-    PyObject* kwdefaults;   // __kwdefaults__ (dict or null for None)
-    PyObject* dict;         // __dict__
-    PyObject* weakrefs;
-    PyObject* signature;    // an assigned __signature__, or null: built at each request
-    PyObject* captures;     // tuple of closed-over values, or null
-    // Fixed by the declaration, worked out once when the function is made.
-    Shape shape;
-    PyObject* param_names[max_params];  // interned: immortal
-    bool globals_watched;               // lookups in `globals` may be remembered (see namespaces.hpp)
-};
-
-FunctionObject* as_function(PyObject* self) { return reinterpret_cast<FunctionObject*>(self); }
-
 // --- argument binding, after CPython's own for Python functions -------------
 
-Shape shape_of(const FunctionSpec& spec) {
-    Shape shape;
+ParamLayout layout_of(const FunctionSpec& spec) {
+    ParamLayout layout;
     int index = 0;
     for (const Param& param : spec.params) {
         switch (param.kind) {
-            case Kind::PositionalOrKeyword: ++shape.positional; break;
-            case Kind::VarPositional: shape.varargs = index; break;
-            case Kind::VarKeyword: shape.varkw = index; break;
-            case Kind::KeywordOnly: shape.keyword_only = true; break;
+            case Kind::PositionalOrKeyword: ++layout.positional; break;
+            case Kind::VarPositional: layout.varargs = index; break;
+            case Kind::VarKeyword: layout.varkw = index; break;
+            case Kind::KeywordOnly: layout.keyword_only = true; break;
         }
         ++index;
     }
-    return shape;
+    return layout;
 }
 
 const Param& param_at(const FunctionSpec& spec, size_t index) { return spec.params.begin()[index]; }
@@ -103,7 +65,7 @@ Ref join_names(const std::vector<const char*>& names) {
 }
 
 [[noreturn]] void too_many_positional(const FunctionObject* fn, Py_ssize_t given, Py_ssize_t keyword_only_given) {
-    Py_ssize_t takes = static_cast<Py_ssize_t>(fn->shape.positional);
+    Py_ssize_t takes = static_cast<Py_ssize_t>(fn->layout.positional);
     Py_ssize_t with_default = fn->defaults ? PyTuple_GET_SIZE(fn->defaults) : 0;
     Ref range = with_default ? Ref::steal(PyUnicode_FromFormat("from %zd to %zd", takes - with_default, takes))
                              : Ref::steal(PyUnicode_FromFormat("%zd", takes));
@@ -137,17 +99,17 @@ int find_keyword(const FunctionObject* fn, PyObject* keyword) {
 PY_OUT_OF_LINE void bind(const FunctionObject* fn, Ref* slots, PyObject* const* args, Py_ssize_t nargs,
                          PyObject* kwnames) {
     const FunctionSpec& spec = *fn->spec;
-    const Shape& shape = fn->shape;
-    const Py_ssize_t positional = static_cast<Py_ssize_t>(shape.positional);
+    const ParamLayout& layout = fn->layout;
+    const Py_ssize_t positional = static_cast<Py_ssize_t>(layout.positional);
 
     for (Py_ssize_t i = 0; i < nargs && i < positional; ++i) slots[i] = Ref::borrow(args[i]);
-    if (shape.varargs >= 0) {
+    if (layout.varargs >= 0) {
         Py_ssize_t extra = nargs > positional ? nargs - positional : 0;
-        slots[shape.varargs] = Ref::steal(PyTuple_New(extra));
+        slots[layout.varargs] = Ref::steal(PyTuple_New(extra));
         for (Py_ssize_t i = 0; i < extra; ++i)
-            PyTuple_SET_ITEM(slots[shape.varargs].get(), i, Py_NewRef(args[positional + i]));
+            PyTuple_SET_ITEM(slots[layout.varargs].get(), i, Py_NewRef(args[positional + i]));
     }
-    if (shape.varkw >= 0) slots[shape.varkw] = dict();
+    if (layout.varkw >= 0) slots[layout.varkw] = dict();
 
     Py_ssize_t keywords = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
     for (Py_ssize_t k = 0; k < keywords; ++k) {
@@ -155,13 +117,13 @@ PY_OUT_OF_LINE void bind(const FunctionObject* fn, Ref* slots, PyObject* const* 
         PyObject* value = args[nargs + k];
         int index = find_keyword(fn, keyword);
         if (index < 0) {
-            if (shape.varkw < 0) {
+            if (layout.varkw < 0) {
                 // str() of the keyword may run Python code that renames the function.
                 Ref qualname = Ref::borrow(fn->qualname);
                 PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'", qualname.get(), keyword);
                 throw Error{};
             }
-            check(PyDict_SetItem(slots[shape.varkw].get(), keyword, value));
+            check(PyDict_SetItem(slots[layout.varkw].get(), keyword, value));
             continue;
         }
         if (slots[index]) {
@@ -172,7 +134,7 @@ PY_OUT_OF_LINE void bind(const FunctionObject* fn, Ref* slots, PyObject* const* 
         slots[index] = Ref::borrow(value);
     }
 
-    if (nargs > positional && shape.varargs < 0) {
+    if (nargs > positional && layout.varargs < 0) {
         Py_ssize_t keyword_only_given = 0;
         for (size_t i = 0; i < spec.params.size(); ++i)
             if (param_at(spec, i).kind == Kind::KeywordOnly && slots[i]) ++keyword_only_given;
@@ -194,7 +156,7 @@ PY_OUT_OF_LINE void bind(const FunctionObject* fn, Ref* slots, PyObject* const* 
             absent.push_back(param_at(spec, static_cast<size_t>(i)).name);
     }
     if (!absent.empty()) missing(fn, "positional", absent);
-    if (!shape.keyword_only) return;
+    if (!layout.keyword_only) return;
 
     const Ref kwdefaults = Ref::borrow(fn->kwdefaults);
     for (size_t i = 0; i < spec.params.size(); ++i) {
@@ -211,48 +173,7 @@ PY_OUT_OF_LINE void bind(const FunctionObject* fn, Ref* slots, PyObject* const* 
 
 }  // namespace
 
-// Lets the call entries make a Call without making its fields public.
-struct CallAccess {
-    // Runs `function` on `values`, its bound arguments.
-    static Ref run(PyObject* function, PyObject* const* values) {
-        FunctionObject* fn = as_function(function);
-        const Ref captures = Ref::borrow(fn->captures);
-        PyObject* const* captured = captures ? &PyTuple_GET_ITEM(captures.get(), 0) : nullptr;
-        Call call(function, &fn->globals, values, captured);
-        return fn->spec->impl(call);
-    }
-    // Runs `impl` as a function nested in `function`, on values it captured.
-    static Ref run_nested(PyObject* function, Impl impl, PyObject* const* captured) {
-        Call call(function, &as_function(function)->globals, nullptr, captured);
-        return impl(call);
-    }
-    static PyObject* function(const Call& call) { return call.function_; }
-    static PyObject* const* globals(const Call& call) { return call.globals_; }
-};
-
 namespace {
-
-[[noreturn]] void raise_cleared(const FunctionSpec& spec) {
-    PyErr_Format(PyExc_RuntimeError, "%s() was cleared by the garbage collector", spec.name);
-    throw Error{};
-}
-
-// The interpreter's recursion limit, entered and left as its own calls do,
-// and the C stack that is left: a recursion through C functions raises
-// RecursionError instead of overflowing the C stack.
-class RecursionGuard {
-  public:
-    RecursionGuard() {
-        if (!stack_has_room())
-            raise(PyExc_RecursionError, "maximum recursion depth exceeded while calling a Python object");
-        if (Py_EnterRecursiveCall(" while calling a Python object")) throw Error{};
-    }
-    ~RecursionGuard() {
-        if (holds_objects()) Py_LeaveRecursiveCall();
-    }
-    RecursionGuard(const RecursionGuard&) = delete;
-    RecursionGuard& operator=(const RecursionGuard&) = delete;
-};
 
 // Any call: keywords, *args, **kwargs, and every error a def reports.
 Ref bind_and_run(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -290,7 +211,7 @@ class Held {
 // binds as any call does.
 Ref run_plain(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     FunctionObject* fn = as_function(self);
-    const Py_ssize_t positional = static_cast<Py_ssize_t>(fn->shape.positional);
+    const Py_ssize_t positional = static_cast<Py_ssize_t>(fn->layout.positional);
     if (nargs > positional) return bind_and_run(self, args, nargs, kwnames);
     Held held;
     if (nargs == positional && kwnames == nullptr) {
@@ -320,29 +241,6 @@ Ref run_plain(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject*
     return CallAccess::run(self, held.values());
 }
 
-// C++ exceptions stop here: the interpreter sees a null return with an error
-// set. `qualname` names the function in the error of a C++ failure.
-template <class Body>
-PyObject* entry(PyObject* const& qualname, Body&& body) {
-    try {
-        return body().release();
-    } catch (const Error&) {
-        return nullptr;
-    } catch (const std::bad_alloc&) {
-        return PyErr_NoMemory();
-    } catch (const std::exception& error) {
-        PyErr_Format(PyExc_SystemError, "%U() failed in C++: %s", qualname, error.what());
-        return nullptr;
-#ifdef BRELVO_FORCED_UNWIND
-    } catch (abi::__forced_unwind&) {
-        throw;  // the thread is being ended (see ~Ref): it must go on unwinding
-#endif
-    } catch (...) {
-        PyErr_Format(PyExc_SystemError, "%U() failed in C++", qualname);
-        return nullptr;
-    }
-}
-
 PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     FunctionObject* fn = as_function(self);
     // Held until the call returns, as the interpreter holds a def it calls:
@@ -353,7 +251,7 @@ PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, Py
         if (fn->globals == nullptr) raise_cleared(*fn->spec);
         RecursionGuard guard;
         Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
-        if (fn->shape.plain()) return run_plain(self, args, nargs, kwnames);
+        if (fn->layout.plain()) return run_plain(self, args, nargs, kwnames);
         return bind_and_run(self, args, nargs, kwnames);
     });
 }
@@ -418,10 +316,6 @@ PyObject* descr_get(PyObject* self, PyObject* instance, PyObject*) {
     return PyMethod_New(self, instance);
 }
 
-// As the interpreter shows a function, by its qualified name.
-PyObject* function_repr(PyObject* self, PyObject* qualname) {
-    return PyUnicode_FromFormat("<function %U at %p>", qualname, self);
-}
 PyObject* repr(PyObject* self) { return function_repr(self, as_function(self)->qualname); }
 
 int replace(PyObject** field, PyObject* value) {
@@ -503,7 +397,7 @@ Ref build_signature(FunctionObject* fn) {
     Ref parameter = inspect.attr("Parameter");
     Ref empty = parameter.attr("empty");
     Ref parameters = list();
-    Py_ssize_t positional = static_cast<Py_ssize_t>(fn->shape.positional);
+    Py_ssize_t positional = static_cast<Py_ssize_t>(fn->layout.positional);
     Py_ssize_t first_default = positional - (defaults ? PyTuple_GET_SIZE(defaults.get()) : 0);
     Py_ssize_t index = 0;
     for (const Param& param : fn->spec->params) {
@@ -631,24 +525,6 @@ Ref state_value(PyObject* value) {
     return Ref::borrow(value);
 }
 
-namespace {
-
-// Sets `exit_begun` from the interpreter's exit functions (atexit), which
-// run before it ends daemon threads.
-void watch_exit() {
-    static PyMethodDef begin_exit = {
-        "_begin_exit",
-        [](PyObject*, PyObject*) -> PyObject* {
-            exit_begun.store(true, std::memory_order_relaxed);
-            return Py_NewRef(Py_None);
-        },
-        METH_NOARGS, nullptr};
-    Ref function = Ref::steal(PyCFunction_New(&begin_exit, nullptr));
-    import("atexit").attr("register")({function});
-}
-
-}  // namespace
-
 Ref make_function_type(PyObject* module) {
     watch_exit();
     return Ref::steal(PyType_FromModuleAndSpec(module, &spec, nullptr));
@@ -702,7 +578,7 @@ Ref make_closure(PyObject* function_type, PyObject* module, const FunctionSpec& 
     fn->defaults = defaults ? PyList_AsTuple(defaults) : nullptr;
     fn->kwdefaults = kwdefaults.release();
     fn->captures = captures.release();
-    fn->shape = shape_of(fspec);
+    fn->layout = layout_of(fspec);
     for (size_t i = 0; i < fspec.params.size(); ++i) fn->param_names[i] = name(param_at(fspec, i).name);
     if (!fn->name || !fn->qualname || !fn->module_name || !fn->doc || PyErr_Occurred()) throw Error{};
     return object;
@@ -710,148 +586,6 @@ Ref make_closure(PyObject* function_type, PyObject* module, const FunctionSpec& 
 
 Ref make_function(PyObject* function_type, PyObject* module, const FunctionSpec& fspec, const char* qualname) {
     return make_closure(function_type, module, fspec, qualname, Ref());
-}
-
-// --- nested functions made at every call --------------------------------------
-
-namespace {
-
-// Its captured values follow the fixed fields, as a tuple's items follow its
-// header: one allocation per nested function.
-struct NestedObject {
-    PyObject_VAR_HEAD
-    vectorcallfunc vectorcall;
-    const FunctionSpec* spec;
-    PyObject* function;  // the parent, for its module and namespace; null once cleared
-    PyObject* qualname;  // interned: immortal
-};
-constexpr Py_ssize_t max_captures = 8;
-
-NestedObject* as_nested(PyObject* self) { return reinterpret_cast<NestedObject*>(self); }
-PyObject** captures_of(PyObject* self) {
-    return reinterpret_cast<PyObject**>(reinterpret_cast<char*>(self) + sizeof(NestedObject));
-}
-
-// What a def without parameters says when given arguments; keywords first, as
-// the interpreter binds them first.
-void take_no_arguments(PyObject* qualname, Py_ssize_t nargs, PyObject* kwnames) {
-    if (kwnames && PyTuple_GET_SIZE(kwnames) > 0) {
-        PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'", qualname,
-                     PyTuple_GET_ITEM(kwnames, 0));
-        throw Error{};
-    }
-    if (nargs > 0) {
-        PyErr_Format(PyExc_TypeError, "%U() takes 0 positional arguments but %zd %s given", qualname, nargs,
-                     nargs == 1 ? "was" : "were");
-        throw Error{};
-    }
-}
-
-PyObject* call_nested(PyObject* self, PyObject* const*, size_t nargsf, PyObject* kwnames) {
-    NestedObject* nested = as_nested(self);
-    const Ref held_self = Ref::borrow(self);  // as call_function holds its function
-    return entry(nested->qualname, [&] {
-        take_no_arguments(nested->qualname, PyVectorcall_NARGS(nargsf), kwnames);
-        // Held while the call runs: the collector may clear the object meanwhile.
-        const Ref function = Ref::borrow(nested->function);
-        if (!function || as_function(function)->globals == nullptr) raise_cleared(*nested->spec);
-        Py_ssize_t count = Py_SIZE(self);
-        Ref held[max_captures];
-        PyObject* captured[max_captures];
-        for (Py_ssize_t i = 0; i < count; ++i) captured[i] = (held[i] = Ref::borrow(captures_of(self)[i])).get();
-        RecursionGuard guard;
-        return CallAccess::run_nested(function, nested->spec->impl, captured);
-    });
-}
-
-int nested_traverse(PyObject* self, visitproc visit, void* arg) {
-    Py_VISIT(Py_TYPE(self));
-    Py_VISIT(as_nested(self)->function);
-    for (Py_ssize_t i = 0; i < Py_SIZE(self); ++i) Py_VISIT(captures_of(self)[i]);
-    return 0;
-}
-
-int nested_clear(PyObject* self) {
-    Py_CLEAR(as_nested(self)->function);
-    for (Py_ssize_t i = 0; i < Py_SIZE(self); ++i) Py_CLEAR(captures_of(self)[i]);
-    return 0;
-}
-
-void nested_dealloc(PyObject* self) {
-    PyTypeObject* type = Py_TYPE(self);
-    PyObject_GC_UnTrack(self);
-    nested_clear(self);
-    type->tp_free(self);
-    Py_DECREF(type);
-}
-
-PyObject* nested_repr(PyObject* self) { return function_repr(self, as_nested(self)->qualname); }
-
-PyObject* nested_name(PyObject* self, void*) {
-    try {
-        return Py_NewRef(name(as_nested(self)->spec->name));
-    } catch (const Error&) {
-        return nullptr;
-    }
-}
-PyObject* nested_qualname(PyObject* self, void*) { return Py_NewRef(as_nested(self)->qualname); }
-PyObject* nested_module(PyObject* self, void*) {
-    PyObject* function = as_nested(self)->function;
-    PyObject* module_name = function ? as_function(function)->module_name : nullptr;
-    return Py_NewRef(module_name ? module_name : Py_None);
-}
-
-PyGetSetDef nested_getset[] = {
-    {"__name__", nested_name, nullptr, nullptr, nullptr},
-    {"__qualname__", nested_qualname, nullptr, nullptr, nullptr},
-    {"__module__", nested_module, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-
-PyMemberDef nested_members[] = {
-    {"__vectorcalloffset__", T_PYSSIZET, offsetof(NestedObject, vectorcall), READONLY, nullptr},
-    {nullptr, 0, 0, 0, nullptr},
-};
-
-PyType_Slot nested_slots[] = {
-    {Py_tp_dealloc, reinterpret_cast<void*>(nested_dealloc)},
-    {Py_tp_traverse, reinterpret_cast<void*>(nested_traverse)},
-    {Py_tp_clear, reinterpret_cast<void*>(nested_clear)},
-    {Py_tp_call, reinterpret_cast<void*>(PyVectorcall_Call)},
-    {Py_tp_repr, reinterpret_cast<void*>(nested_repr)},
-    {Py_tp_getset, nested_getset},
-    {Py_tp_members, nested_members},
-    {0, nullptr},
-};
-
-PyType_Spec nested_spec = {
-    "brelvo.nested_function",
-    sizeof(NestedObject),
-    sizeof(PyObject*),
-    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_HAVE_VECTORCALL | Py_TPFLAGS_IMMUTABLETYPE |
-        Py_TPFLAGS_DISALLOW_INSTANTIATION,
-    nested_slots,
-};
-
-}  // namespace
-
-Ref make_nested_type(PyObject* module) { return Ref::steal(PyType_FromModuleAndSpec(module, &nested_spec, nullptr)); }
-
-Ref make_nested(PyObject* nested_type, const Call& parent, const FunctionSpec& spec, Name qualname, Args captures) {
-    auto count = static_cast<Py_ssize_t>(captures.size());
-    if (count > max_captures) raise(PyExc_SystemError, "a nested function captures at most 8 values");
-    PyObject* interned = qualname.get();
-    // Every field is set before the collector may see the object.
-    auto* nested = PyObject_GC_NewVar(NestedObject, reinterpret_cast<PyTypeObject*>(nested_type), count);
-    Ref object = Ref::steal(reinterpret_cast<PyObject*>(nested));
-    nested->vectorcall = call_nested;
-    nested->spec = &spec;
-    nested->function = Py_NewRef(CallAccess::function(parent));
-    nested->qualname = interned;
-    PyObject** slot = captures_of(object);
-    for (const Arg& item : captures) *slot++ = item.take().release();
-    PyObject_GC_Track(object);
-    return object;
 }
 
 bool is_function_of(PyObject* callable, const FunctionSpec& spec, const Call& caller) {

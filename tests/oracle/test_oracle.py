@@ -13,7 +13,7 @@ import win32con as c
 import win32gui
 import win32ui
 
-from conftest import CLIENT_COLOUR
+from tests.oracle.conftest import CLIENT_COLOUR
 
 KEY_A, SCAN_A = 0x41, 0x1E  # the A key and its set-1 scan code
 KEY_B, SCAN_B = 0x42, 0x30

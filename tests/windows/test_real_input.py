@@ -7,7 +7,7 @@ import win32api
 import win32con as c
 
 import brelvo
-from conftest import records
+from tests.windows.conftest import records
 
 BUTTONS = [
     ("left", c.WM_LBUTTONDOWN, c.MK_LBUTTON, c.WM_LBUTTONUP),

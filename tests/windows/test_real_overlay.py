@@ -12,7 +12,7 @@ import win32con as c
 import win32gui
 
 import brelvo
-from conftest import OtherProcess, records
+from tests.windows.conftest import OtherProcess, records
 from recorder import LEFT_COLOUR
 
 GA_ROOT = 2

@@ -1,6 +1,6 @@
 // Clicks, double clicks and hovers at a screen point: as window messages at
 // the matching client position, or as real cursor input.
-#include "input/win32.hpp"
+#include "win32/win32.hpp"
 #include "overlay/click_marker.hpp"
 #include "platform/windows.hpp"
 
@@ -29,6 +29,9 @@ constexpr Button buttons[] = {
     {"mid", "MOUSEEVENTF_MIDDLEDOWN", "MOUSEEVENTF_MIDDLEUP", "WM_MBUTTONDOWN", "MK_MBUTTON", "WM_MBUTTONUP"},
 };
 
+// `button.lower()` is called again for each row, as an `if button.lower() == "left":
+// ... elif button.lower() == "right":` chain does: a button whose lower() counts its
+// calls or answers differently each time sees what it would see in Python.
 const Button& choose_button(py::Borrowed button) {
     for (const Button& row : buttons) {
         py::Ref lowered = button.method("lower")();

@@ -60,6 +60,20 @@ def run_python(code):
     return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True)
 
 
+def test_a_second_interpreter_of_the_process_cannot_load_the_module():
+    pytest.importorskip("_testcapi")
+    result = run_python("""
+        import _testcapi
+        code = "try:\\n    import brelvo\\nexcept ImportError as error:\\n    print(error)"
+        # An interpreter that shares the main one's GIL and, as every new one
+        # made by the interpreters module does, checks what its extensions allow.
+        assert _testcapi.run_in_subinterp_with_config(
+            code, use_main_obmalloc=True, allow_fork=True, allow_exec=True, allow_threads=True,
+            allow_daemon_threads=True, check_multi_interp_extensions=True, gil=1) == 0
+    """)
+    assert (result.returncode, result.stdout.strip()) == (0, "module brelvo does not support loading in subinterpreters")
+
+
 # The windows of the process that runs it: the simulated desktop's, or those
 # Windows lists for the process.
 OWN_WINDOWS = """

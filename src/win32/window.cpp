@@ -1,5 +1,5 @@
 // Binding to a window by its handle, and bringing it to the front.
-#include "input/win32.hpp"
+#include "win32/win32.hpp"
 
 namespace brelvo::win32 {
 namespace {

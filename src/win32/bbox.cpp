@@ -2,7 +2,7 @@
 // and the wheel at a point kept clear of the box's edges.
 #include <cstring>
 
-#include "input/win32.hpp"
+#include "win32/win32.hpp"
 #include "platform/windows.hpp"
 
 namespace brelvo::win32 {

@@ -1,6 +1,6 @@
 // A picture of the bound window: the window paints itself into an off-screen
 // bitmap, whose bits become an image cropped to a box on the screen.
-#include "input/win32.hpp"
+#include "win32/win32.hpp"
 #include "module/module.hpp"
 #include "platform/environment.hpp"
 #include "platform/windows.hpp"

@@ -1,7 +1,7 @@
 // Key combinations, the editing shortcuts and typed text. Key-downs of
 // ordinary keys go to the bound window as messages; modifiers, and every
 // release, go system-wide to whichever window has the keyboard focus.
-#include "input/win32.hpp"
+#include "win32/win32.hpp"
 #include "platform/environment.hpp"
 #include "platform/windows.hpp"
 #include "runtime/finally.hpp"
@@ -99,7 +99,7 @@ void send_character(py::Call& call, py::Borrowed self, py::Borrowed character) {
 
 // The character is dropped with a line on standard output; typing goes on.
 void report_failure(py::Call& call, py::Borrowed character) {
-    py::Ref error = py::Ref::steal(PyErr_GetRaisedException());
+    py::Ref error = py::fetch_error();
     py::Ref line = py::Ref::steal(
         PyUnicode_FromFormat("Error processing character '%S': %S", character.ptr(), error.ptr()));
     call.global("print")({line});

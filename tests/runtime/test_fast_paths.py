@@ -17,7 +17,7 @@ import pytest
 
 import brelvo
 
-sys.path.insert(0, str(Path(__file__).parents[1] / "bench"))
+sys.path.insert(0, str(Path(__file__).parents[2] / "bench"))
 import twins  # noqa: E402
 
 H = 0x1234

@@ -1,4 +1,4 @@
-#include "input/win32.hpp"
+#include "win32/win32.hpp"
 
 #include "module/module.hpp"
 #include "overlay/overlay.hpp"
