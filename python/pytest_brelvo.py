@@ -29,9 +29,10 @@ class UndeliveredMessagesWarning(UserWarning):
 def _message_name(msg: int) -> str:
     import win32con
 
-    for name, value in vars(win32con).items():
-        if name.startswith("WM_") and name not in ("WM_USER", "WM_APP") and value == msg:
-            return name
+    if msg < win32con.WM_USER:  # above, a message means what its window class says
+        for name, value in vars(win32con).items():
+            if value == msg and name.startswith("WM_") and not name.endswith(("FIRST", "LAST")):
+                return name
     for base in ("WM_APP", "WM_USER"):
         if msg >= getattr(win32con, base):
             return f"{base}+{msg - getattr(win32con, base)}"
@@ -61,7 +62,6 @@ def _simdesk_installed() -> bool:
 
 
 if _simdesk_installed():
-
     @pytest.fixture
     def desktop() -> Iterator[simdesk.Desktop]:
         """A fresh simulated desktop for the test: the ``simdesk`` scene API.
