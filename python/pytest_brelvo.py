@@ -62,6 +62,11 @@ def _simdesk_installed() -> bool:
 
 
 if _simdesk_installed():
+    # Installs ctypes' Windows parts now, before any test module is imported:
+    # a module that binds ctypes.wintypes names at its top (from
+    # ctypes.wintypes import RECT) gets structures of Windows' sizes.
+    import simdesk as _simdesk  # noqa: F401
+
     @pytest.fixture
     def desktop() -> Iterator[simdesk.Desktop]:
         """A fresh simulated desktop for the test: the ``simdesk`` scene API.

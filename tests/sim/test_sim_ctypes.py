@@ -1,6 +1,7 @@
 """ctypes as on 64-bit Windows: windll, WinDLL and cdll.msvcrt of the simulated desktop, the last error, wintypes."""
 
 import ctypes
+import re
 from ctypes import wintypes
 import subprocess
 import sys
@@ -97,6 +98,53 @@ def test_wintypes_imported_before_the_stand_in_get_the_windows_sizes_too():
     code = "import ctypes, ctypes.wintypes as w; before = ctypes.sizeof(w.DWORD); import win32gui; print(before, ctypes.sizeof(w.DWORD), ctypes.sizeof(w.RECT))"
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
     assert out.stdout.split() == ["8", "4", "16"], out.stderr
+
+
+def test_a_wintypes_structure_bound_before_the_stand_in_is_refused_not_garbled():
+    code = (
+        "import ctypes\nfrom ctypes.wintypes import RECT, MSG, SMALL_RECT\nimport simdesk\n"
+        "class Holder(ctypes.Structure):\n    _fields_ = [('flags', ctypes.c_uint32), ('message', MSG)]\n"
+        "hwnd = simdesk.create_window((10, 20, 30, 40))\n"
+        "for argument in (ctypes.byref(RECT()), ctypes.pointer(RECT()), RECT(), (RECT * 2)(), ctypes.byref(Holder())):\n"
+        "    try:\n        ctypes.windll.user32.GetWindowRect(hwnd, argument)\n"
+        "    except ctypes.ArgumentError as error:\n        print(error)\n"
+        "print(ctypes.windll.user32.IsWindow(hwnd, ctypes.byref(SMALL_RECT())))\n"  # the same on both: not refused
+    )
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+    tail = (
+        " is ctypes.wintypes' structure with this host's sizes, bound before the simulated desktop gave ctypes.wintypes"
+        " Windows' sizes: import simdesk (or a stand-in module) before binding names of ctypes.wintypes"
+    )
+    expected = ["argument 2: TypeError: RECT" + tail] * 4 + ["argument 2: TypeError: Holder.message" + tail, "1"]
+    assert out.stdout.splitlines() == expected, out.stderr
+
+
+class _HostRect(ctypes.Structure):  # RECT declared with the host's C long
+    _fields_ = [(name, ctypes.c_long) for name in ("left", "top", "right", "bottom")]
+
+
+class _HostPoint(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_long), ("y", ctypes.c_long)]
+
+
+@pytest.mark.parametrize(
+    "function, argument, message",
+    [
+        ("GetWindowRect", lambda: ctypes.byref(_HostRect()), "GetWindowRect takes a RECT of 16 bytes, not a _HostRect of 32"),
+        ("GetClientRect", lambda: ctypes.pointer(_HostRect()), "GetClientRect takes a RECT of 16 bytes, not a _HostRect of 32"),
+        ("GetCursorPos", lambda: _HostPoint(), "GetCursorPos takes a POINT of 8 bytes, not a _HostPoint of 16"),
+    ],
+)
+def test_a_structure_of_another_size_than_windows_is_refused(function, argument, message):
+    hwnd = simdesk.create_window((10, 20, 30, 40))
+    arguments = (argument(),) if function == "GetCursorPos" else (hwnd, argument())
+    with pytest.raises(ctypes.ArgumentError, match=rf"^argument {len(arguments)}: TypeError: {re.escape(message)}: "):
+        getattr(ctypes.windll.user32, function)(*arguments)
+    rect = wintypes.RECT()  # Windows' structure, and a buffer larger than it, as before
+    assert ctypes.windll.user32.GetWindowRect(hwnd, ctypes.byref(rect))
+    assert (rect.left, rect.top, rect.right, rect.bottom) == (10, 20, 30, 40)
+    buffer = ctypes.create_string_buffer(32)
+    assert ctypes.windll.user32.GetWindowRect(hwnd, buffer) and buffer.raw[:8] == bytes([10, 0, 0, 0, 20, 0, 0, 0])
 
 
 def test_a_library_loaded_with_use_last_error_swaps_it_with_ctypes_own_copy():
