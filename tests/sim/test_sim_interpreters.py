@@ -1,0 +1,41 @@
+"""The desktop is the process's, and belongs to the main interpreter: a
+subinterpreter cannot import it, so its life leaves the desktop alone."""
+
+import pytest
+
+import simdesk
+import win32gui
+
+_testcapi = pytest.importorskip("_testcapi")
+_interpreters = pytest.importorskip("_xxsubinterpreters")
+
+REFUSED = "try:\n    import {module}\nexcept ImportError as error:\n    assert str(error) == {message!r}, error\nelse:\n    raise AssertionError('imported')\n"
+
+
+def legacy(code):  # made as Py_NewInterpreter makes it: it may load any extension
+    assert _testcapi.run_in_subinterp(code) == 0
+
+
+legacy.message = (
+    "simdesk._core cannot be imported in a subinterpreter: the simulated desktop is the whole process's,"
+    " and belongs to the main interpreter"
+)
+
+
+def isolated(code):  # refused by Python itself, as the module declares
+    interpreter = _interpreters.create()
+    try:
+        assert _interpreters.run_string(interpreter, code) is None
+    finally:
+        _interpreters.destroy(interpreter)
+
+
+isolated.message = "module simdesk._core does not support loading in subinterpreters"
+
+
+@pytest.mark.parametrize("run", [legacy, isolated])
+@pytest.mark.parametrize("module", ["simdesk", "win32gui"])
+def test_a_subinterpreter_cannot_import_the_desktop_and_leaves_it_alone(run, module):
+    hwnd = simdesk.create_window((0, 0, 100, 100), title="main")
+    run(REFUSED.format(module=module, message=run.message))
+    assert win32gui.IsWindow(hwnd) and simdesk.z_order() == [hwnd]
