@@ -53,6 +53,7 @@ def test_the_written_constants_are_the_headers():
     assert not stale, f"rewrite them with: python {win32_constants.__file__}"
 
 
+@pytest.mark.windows_api
 def test_the_headers_values_as_pywin32_writes_them():
     # A few values as a script sees them: signed where the high bit of a 32-bit
     # value is set, a pointer-sized -1 as -1, strings as str.

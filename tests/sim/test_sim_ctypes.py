@@ -10,6 +10,7 @@ import threading
 import pytest
 
 import simdesk
+from platforms import WINE
 import win32con as c
 import win32gui
 from simdesk import _core
@@ -72,6 +73,7 @@ def test_user32_exports():
     assert simdesk.messages(hwnd) == [(c.WM_KEYDOWN, 0x41, 1), (c.WM_KEYUP, 0x41, 0xC0000001 - 2**32)]
 
 
+@pytest.mark.windows_api
 @pytest.mark.parametrize(
     "name, size",
     [("BYTE", 1), ("WORD", 2), ("DWORD", 4), ("LONG", 4), ("ULONG", 4), ("UINT", 4), ("INT", 4), ("BOOL", 4),
@@ -82,6 +84,7 @@ def test_wintypes_have_the_sizes_of_64_bit_windows(name, size):
     assert ctypes.sizeof(getattr(ctypes.wintypes, name)) == size
 
 
+@pytest.mark.windows_api
 def test_a_structure_a_script_declares_lays_out_as_on_windows():
     from ctypes import wintypes
 
@@ -147,6 +150,7 @@ def test_a_structure_of_another_size_than_windows_is_refused(function, argument,
     assert ctypes.windll.user32.GetWindowRect(hwnd, buffer) and buffer.raw[:8] == bytes([10, 0, 0, 0, 20, 0, 0, 0])
 
 
+@pytest.mark.windows_api
 def test_a_library_loaded_with_use_last_error_swaps_it_with_ctypes_own_copy():
     kernel32 = ctypes.WinDLL("KERNEL32.DLL", use_last_error=True)
     plain = ctypes.windll.kernel32
@@ -162,12 +166,17 @@ def test_a_library_loaded_with_use_last_error_swaps_it_with_ctypes_own_copy():
     assert seen == [0]  # one copy per thread
 
 
+@pytest.mark.windows_api
 def test_win_error_and_win_functype_as_on_windows():
     error = ctypes.WinError(5)
-    assert isinstance(error, OSError) and error.winerror == 5 and str(error) == "[WinError 5] Access is denied."
+    # Windows' words; Wine's own message table words them otherwise.
+    denied, no_clipboard = ("Access denied.", "Clipboard not open.") if WINE else (
+        "Access is denied.", "Thread does not have a clipboard open.")
+    assert isinstance(error, OSError) and error.winerror == 5 and str(error) == f"[WinError 5] {denied}"
     assert str(ctypes.WinError(1400, "no such window")) == "[WinError 1400] no such window"
-    assert ctypes.FormatError(1418) == "Thread does not have a clipboard open."
-    assert ctypes.WINFUNCTYPE is ctypes.CFUNCTYPE  # x64 has one calling convention
+    assert ctypes.FormatError(1418) == no_clipboard
+    # x64 has one calling convention: a WINFUNCTYPE calls as a CFUNCTYPE does.
+    assert ctypes.WINFUNCTYPE(ctypes.c_int, ctypes.c_int)(lambda x: x + 1)(41) == 42
 
 
 TITLE = "Éditeur 😀 – notes"  # beyond the Basic Multilingual Plane too
@@ -239,7 +248,7 @@ def test_process_and_thread_of_a_window(user32):
     hwnd = simdesk.create_window((0, 0, 10, 10))
     pid = wintypes.DWORD()
     thread = user32.GetWindowThreadProcessId(hwnd, ctypes.byref(pid))
-    assert (thread, pid.value) == win32process.GetWindowThreadProcessId(hwnd) and pid.value
+    assert [thread, pid.value] == win32process.GetWindowThreadProcessId(hwnd) and pid.value
     assert user32.GetWindowThreadProcessId(hwnd, None) == thread
     assert user32.GetWindowThreadProcessId(hwnd + 2, None) == 0 and ctypes.get_last_error() == 1400
 

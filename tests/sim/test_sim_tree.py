@@ -166,6 +166,7 @@ def test_children_move_with_their_parent_and_are_clipped_to_it(tree):
     assert win32gui.GetWindowPlacement(first)[4] == (330, 10, 430, 60)
 
 
+@pytest.mark.windows_api
 def test_hiding_a_parent_hides_its_children(tree):
     top, first, inner, second = tree
     win32gui.ShowWindow(first, c.SW_HIDE)
@@ -235,7 +236,7 @@ def test_a_window_records_the_thread_that_created_it(app):
     thread = threading.Thread(target=lambda: made.append(window()))
     thread.start()
     thread.join(10)
-    assert win32process.GetWindowThreadProcessId(made[0]) == (thread.native_id, os.getpid())
+    assert win32process.GetWindowThreadProcessId(made[0]) == [thread.native_id, os.getpid()]
 
 
 def test_the_foreground_lock_refuses_set_foreground_window_until_the_script_sends_input(app):

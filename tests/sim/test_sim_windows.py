@@ -263,6 +263,7 @@ def test_set_window_pos_after_an_unknown_window_raises():
     assert win32gui.GetWindowRect(hwnd) == RECT
 
 
+@pytest.mark.windows_api
 @pytest.mark.parametrize(
     "query, answer",
     [(win32gui.IsWindow, 0), (win32gui.IsWindowVisible, 0), (win32gui.IsIconic, 0), (lambda h: user32.IsZoomed(h or 0), 0),

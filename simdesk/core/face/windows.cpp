@@ -330,11 +330,15 @@ py::Ref GetDlgCtrlID(PyObject* const* a, Py_ssize_t n) {
     return py::integer(existing(args.hwnd(0), "GetDlgCtrlID").id);
 }
 
-// (thread id, process id) of the code that created the window.
+// [thread id, process id] of the code that created the window: a list, as
+// pywin32 gives it (its stubs say a tuple).
 py::Ref GetWindowThreadProcessId(PyObject* const* a, Py_ssize_t n) {
     Args args("GetWindowThreadProcessId", a, n, 1, 1);
     const Window& w = existing(args.hwnd(0), "GetWindowThreadProcessId");
-    return py::tuple({w.thread_id, w.process_id});
+    py::Ref result = py::list();
+    py::append(result, py::integer(w.thread_id));
+    py::append(result, py::integer(w.process_id));
+    return result;
 }
 
 }  // namespace
@@ -450,7 +454,7 @@ PyMethodDef windows_methods[] = {
     method<GetDlgItem>("GetDlgItem", "GetDlgItem(hwnd, id) -> the child with that control id"),
     method<GetDlgCtrlID>("GetDlgCtrlID", "GetDlgCtrlID(hwnd) -> control id"),
     method<GetWindowThreadProcessId>("GetWindowThreadProcessId",
-                                     "GetWindowThreadProcessId(hwnd) -> (thread id, process id)"),
+                                     "GetWindowThreadProcessId(hwnd) -> [thread id, process id]"),
     method<scene::create_window>("create_window", nullptr),
     method<scene::destroy_window>("destroy_window", nullptr),
     method<scene::z_order>("z_order", nullptr),
