@@ -21,6 +21,7 @@ class Gil {
     ~Gil() { PyGILState_Release(state_); }
     Gil(const Gil&) = delete;
     Gil& operator=(const Gil&) = delete;
+    bool was_held() const { return state_ == PyGILState_LOCKED; }
 
   private:
     PyGILState_STATE state_;

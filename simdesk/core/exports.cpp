@@ -192,7 +192,10 @@ SIMDESK_EXPORT std::size_t GlobalSize(void* handle) {
 // raises one on Windows when the caller holds the GIL (ctypes.PyDLL checks
 // for an error on return), else reported on stderr, with nothing written.
 SIMDESK_EXPORT void* simdesk_wcsncpy(void* dest, const wchar_t* src, std::size_t count) {
-    const bool raising = PyGILState_Check() != 0;
+    // Whether the caller held the GIL: PyGILState_Check answers 1 for every
+    // thread once the process has had a subinterpreter.
+    const simdesk::exports::Gil gil;
+    const bool raising = gil.was_held();
     return guarded([=]() -> void* {
         const auto address = handle_of(dest);
         const bool writable = count <= SIZE_MAX / 2 && d().memory().accessible(address, count * 2, true);
