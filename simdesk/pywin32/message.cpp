@@ -250,9 +250,9 @@ py::Ref PumpMessages(PyObject* const* a, Py_ssize_t n) {
 }
 
 py::Ref MAKELONG(PyObject* const* a, Py_ssize_t n) {
-    Args args("MAKELONG", a, n, 2, 2);
-    const auto low = static_cast<unsigned long long>(args.param(0));
-    const auto high = static_cast<unsigned long long>(args.param(1));
+    Args args("MAKELONG", a, n, 2, 2);  // pywin32 takes C longs: 32 bits on Windows
+    const auto low = static_cast<unsigned long long>(args.int32(0));
+    const auto high = static_cast<unsigned long long>(args.int32(1));
     return py::integer(make_long(low, high));
 }
 

@@ -313,13 +313,17 @@ py::Ref GetDlgCtrlID(PyObject* const* a, Py_ssize_t n) {
     return py::integer(unless_error("GetDlgCtrlID", [&] { return api::GetDlgCtrlID(hwnd); }));
 }
 
-// (thread id, process id) of the code that created the window.
+// [thread id, process id] of the code that created the window: a list, as
+// pywin32 gives it (its stubs say a tuple).
 py::Ref GetWindowThreadProcessId(PyObject* const* a, Py_ssize_t n) {
     Args args("GetWindowThreadProcessId", a, n, 1, 1);
     const Hwnd hwnd = args.hwnd(0);
     api::DWORD process = 0;
     const api::DWORD thread = checked("GetWindowThreadProcessId", [&] { return api::GetWindowThreadProcessId(hwnd, &process); });
-    return py::tuple({static_cast<long long>(thread), static_cast<long long>(process)});
+    py::Ref result = py::list();
+    py::append(result, py::integer(static_cast<long long>(thread)));
+    py::append(result, py::integer(static_cast<long long>(process)));
+    return result;
 }
 
 }  // namespace
@@ -436,7 +440,7 @@ PyMethodDef windows_methods[] = {
     method<GetDlgItem>("GetDlgItem", "GetDlgItem(hwnd, id) -> the child with that control id"),
     method<GetDlgCtrlID>("GetDlgCtrlID", "GetDlgCtrlID(hwnd) -> control id"),
     method<GetWindowThreadProcessId>("GetWindowThreadProcessId",
-                                     "GetWindowThreadProcessId(hwnd) -> (thread id, process id)"),
+                                     "GetWindowThreadProcessId(hwnd) -> [thread id, process id]"),
     method<scene::create_window>("create_window", nullptr),
     method<scene::destroy_window>("destroy_window", nullptr),
     method<scene::z_order>("z_order", nullptr),

@@ -123,7 +123,7 @@ def c_text(name: str, zero_fails: bool = False) -> Callable[[int], Any]:
 def c_thread_process(hwnd: int) -> Any:
     process = DWORD()
     thread = u("GetWindowThreadProcessId", DWORD, H, ctypes.POINTER(DWORD))(hwnd, ctypes.byref(process))
-    return checked(thread, (thread, process.value))
+    return checked(thread, [thread, process.value])
 
 
 def c_enum(name: str, *parent: int, stop_after: int = 0) -> Any:
