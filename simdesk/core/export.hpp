@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "errors.hpp"
 #include "runtime/py.hpp"
 
 #define SIMDESK_EXPORT extern "C" __attribute__((visibility("default")))
@@ -26,12 +27,17 @@ class Gil {
     PyGILState_STATE state_;
 };
 
-// Runs an export's body with the GIL; a failure answers 0 (null), as Windows does.
+// Runs an export's body with the GIL; a failure answers 0 (null), as Windows
+// does. What is not modelled answers 0 with NotImplementedError set, which
+// ctypes raises after a call through a PyDLL.
 template <class Fn>
 auto guarded(Fn&& fn) noexcept -> decltype(fn()) {
     Gil gil;
     try {
         return fn();
+    } catch (const NotModelled& e) {
+        PyErr_SetString(PyExc_NotImplementedError, e.what());
+        return {};
     } catch (...) {
         return {};
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/controls.hpp"
 #include "desktop.hpp"
 #include "errors.hpp"
 #include "export.hpp"
@@ -91,6 +92,95 @@ class Lent {
 };
 
 constexpr std::uintptr_t kLargestTextBuffer = 1 << 24;  // units; a larger WM_GETTEXT size is cut to it
+
+// The caller's own memory, lent as it lies to a window for the length of a
+// sent message: a DWORD, a RECT or an array of ints is laid out on the host
+// as on Windows.
+class HostLent {
+  public:
+    HostLent(std::uintptr_t address, std::size_t bytes, bool writable) : address_(address) {
+        if (address_ != 0) d().memory().lend(address_, bytes, writable);
+    }
+    ~HostLent() {
+        if (address_ != 0) d().memory().take_back(address_);
+    }
+    HostLent(const HostLent&) = delete;
+    HostLent& operator=(const HostLent&) = delete;
+
+  private:
+    std::uintptr_t address_;
+};
+
+// A control message whose parameters point to something (the controls'
+// table says what): binary data is lent as it lies, text is copied across as
+// UTF-16 and what the control writes comes back in the host's characters.
+std::intptr_t send_with_pointers(Hwnd h, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+    using simdesk::controls::Points;
+    const simdesk::controls::PointerParams shape = simdesk::controls::pointer_params(msg);
+    const std::uintptr_t raw[2] = {wparam, static_cast<std::uintptr_t>(lparam)};
+    const Points points[2] = {shape.wparam, shape.lparam};
+    long long sent[2] = {static_cast<long long>(wparam), static_cast<long long>(lparam)};
+    std::optional<Lent> texts[2];
+    std::optional<HostLent> regions[2];
+    std::size_t sizes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const std::uintptr_t at = raw[i], other = raw[1 - i];
+        if (at == 0) continue;
+        switch (points[i]) {
+            case Points::nothing: break;
+            case Points::text_in: {
+                Text text = from_host(reinterpret_cast<const wchar_t*>(at));
+                text.push_back(0);
+                texts[i].emplace(std::move(text), false);
+                break;
+            }
+            case Points::text_out:
+                sizes[i] = std::min(other, kLargestTextBuffer);
+                if (sizes[i] != 0) texts[i].emplace(std::u16string(sizes[i], u'\0'), true);
+                break;
+            case Points::line_out: {
+                std::uint16_t size = 0;
+                std::memcpy(&size, reinterpret_cast<const void*>(at), 2);
+                std::u16string units(std::max<std::size_t>(size, 1), u'\0');
+                units[0] = static_cast<char16_t>(size);
+                sizes[i] = size;
+                texts[i].emplace(std::move(units), true);
+                break;
+            }
+            case Points::item_text_out: {
+                const long long length = d().send(h, {shape.length_message, static_cast<long long>(wparam), 0});
+                if (length < 0) break;
+                sizes[i] = static_cast<std::size_t>(length) + 1;
+                texts[i].emplace(std::u16string(sizes[i], u'\0'), true);
+                break;
+            }
+            case Points::dword_out: regions[i].emplace(at, 4, true); break;
+            case Points::rect_in: regions[i].emplace(at, 16, false); break;
+            case Points::rect_out: regions[i].emplace(at, 16, true); break;
+            case Points::ints_in: regions[i].emplace(at, 4 * std::min<std::uintptr_t>(other, 1 << 20), false); break;
+            case Points::ints_out: regions[i].emplace(at, 4 * std::min<std::uintptr_t>(other, 1 << 20), true); break;
+        }
+        if (texts[i]) sent[i] = static_cast<long long>(texts[i]->address());
+    }
+    const long long result = d().send(h, {msg, sent[0], sent[1]});
+    for (int i = 0; i < 2; ++i) {
+        if (!texts[i] || points[i] == Points::text_in) continue;
+        const std::u16string& units = texts[i]->units();
+        auto* out = reinterpret_cast<wchar_t*>(raw[i]);
+        if (points[i] == Points::line_out) {
+            // No NUL: as many characters as the control copied.
+            const Text line = units.substr(0, std::min(static_cast<std::size_t>(std::max(0LL, result)), sizes[i]));
+            std::vector<wchar_t> host(line.size() + 1);
+            to_host(line, host.data());
+            std::size_t count = 0;
+            while (host[count] != 0) ++count;
+            std::memcpy(out, host.data(), count * sizeof(wchar_t));
+        } else {
+            to_host(units.substr(0, std::min(units.find(u'\0'), sizes[i] - 1)), out);
+        }
+    }
+    return result;
+}
 
 void write_rect(void* out, const Rect& r) {
     const std::int32_t values[4] = {static_cast<std::int32_t>(r.left), static_cast<std::int32_t>(r.top),
@@ -201,7 +291,7 @@ SIMDESK_EXPORT std::intptr_t SendMessageW(void* hwnd, unsigned msg, std::uintptr
                 to_host(units.substr(0, std::min(units.find(u'\0'), size - 1)), reinterpret_cast<wchar_t*>(lparam));
                 return copied;
             }
-            default: return deliver(h, {msg, static_cast<long long>(wparam), lparam});
+            default: return send_with_pointers(h, msg, wparam, lparam);
         }
     });
 }

@@ -3,10 +3,12 @@
 // kept in its window (Window::control), painting what it shows.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "desktop.hpp"
+#include "errors.hpp"
 #include "win32.hpp"
 
 namespace simdesk::controls {
@@ -55,28 +57,141 @@ Text without_prefixes(const Text& text);
 // only at line breaks when `wrap` is false.
 std::vector<Text> wrapped_lines(Fonts& fonts, const Text& text, long long width, bool wrap, int size);
 
+// A message the control documents and the simulated desktop leaves out:
+// raises NotModelled ("Edit: EM_GETHANDLE is not modelled ...").
+[[noreturn]] void not_modelled(const char* control, const char* message);
+
+// Reads and writes through a message's pointer parameter (lent memory).
+std::uint16_t read_word(Desktop& desktop, long long address);
+void write_rect(Desktop& desktop, long long address, const Rect& r);
+Rect read_rect(Desktop& desktop, long long address);
+
+// What a control message's parameters point to, for a face that must copy
+// or convert what a pointer holds (the host's wide strings are not UTF-16).
+enum class Points {
+    nothing,
+    text_in,        // a NUL-terminated string the control reads
+    text_out,       // a buffer the control fills, its size in characters in the other parameter
+    line_out,       // EM_GETLINE's buffer: its size in characters in its first WORD; no NUL written
+    item_text_out,  // LB_GETTEXT's and CB_GETLBTEXT's buffer, as large as the item's text and its NUL
+    dword_out,
+    rect_in,
+    rect_out,
+    ints_in,   // an array of ints, as many as the other parameter says
+    ints_out,
+};
+struct PointerParams {
+    Points wparam = Points::nothing;
+    Points lparam = Points::nothing;
+    unsigned length_message = 0;  // for item_text_out: the message that gives the text's length
+};
+PointerParams pointer_params(unsigned msg);
+
 // Messages and notifications of the standard controls.
 inline constexpr unsigned EM_GETSEL = 0xB0;
 inline constexpr unsigned EM_SETSEL = 0xB1;
+inline constexpr unsigned EM_GETRECT = 0xB2;
+inline constexpr unsigned EM_SETRECT = 0xB3;
+inline constexpr unsigned EM_SETRECTNP = 0xB4;
+inline constexpr unsigned EM_SCROLL = 0xB5;
+inline constexpr unsigned EM_LINESCROLL = 0xB6;
+inline constexpr unsigned EM_SCROLLCARET = 0xB7;
+inline constexpr unsigned EM_GETMODIFY = 0xB8;
+inline constexpr unsigned EM_SETMODIFY = 0xB9;
 inline constexpr unsigned EM_GETLINECOUNT = 0xBA;
+inline constexpr unsigned EM_LINEINDEX = 0xBB;
+inline constexpr unsigned EM_SETHANDLE = 0xBC;
+inline constexpr unsigned EM_GETHANDLE = 0xBD;
+inline constexpr unsigned EM_GETTHUMB = 0xBE;
+inline constexpr unsigned EM_LINELENGTH = 0xC1;
 inline constexpr unsigned EM_REPLACESEL = 0xC2;
+inline constexpr unsigned EM_GETLINE = 0xC4;
 inline constexpr unsigned EM_LIMITTEXT = 0xC5;
+inline constexpr unsigned EM_CANUNDO = 0xC6;
+inline constexpr unsigned EM_UNDO = 0xC7;
+inline constexpr unsigned EM_FMTLINES = 0xC8;
+inline constexpr unsigned EM_LINEFROMCHAR = 0xC9;
+inline constexpr unsigned EM_SETTABSTOPS = 0xCB;
 inline constexpr unsigned EM_SETPASSWORDCHAR = 0xCC;
+inline constexpr unsigned EM_EMPTYUNDOBUFFER = 0xCD;
+inline constexpr unsigned EM_GETFIRSTVISIBLELINE = 0xCE;
 inline constexpr unsigned EM_SETREADONLY = 0xCF;
-inline constexpr unsigned EM_GETLIMITTEXT = 0xD5;
+inline constexpr unsigned EM_SETWORDBREAKPROC = 0xD0;
+inline constexpr unsigned EM_GETWORDBREAKPROC = 0xD1;
 inline constexpr unsigned EM_GETPASSWORDCHAR = 0xD2;
+inline constexpr unsigned EM_SETMARGINS = 0xD3;
+inline constexpr unsigned EM_GETMARGINS = 0xD4;
+inline constexpr unsigned EM_GETLIMITTEXT = 0xD5;
+inline constexpr unsigned EM_POSFROMCHAR = 0xD6;
+inline constexpr unsigned EM_CHARFROMPOS = 0xD7;
+inline constexpr unsigned EM_SETIMESTATUS = 0xD8;
+inline constexpr unsigned EM_GETIMESTATUS = 0xD9;
+inline constexpr unsigned EM_ENABLEFEATURE = 0xDA;
+inline constexpr unsigned EM_SETCUEBANNER = 0x1501;
+inline constexpr unsigned EM_GETCUEBANNER = 0x1502;
+inline constexpr unsigned EM_SHOWBALLOONTIP = 0x1503;
+inline constexpr unsigned EM_HIDEBALLOONTIP = 0x1504;
+inline constexpr unsigned EM_SETHILITE = 0x1505;
+inline constexpr unsigned EM_GETHILITE = 0x1506;
+inline constexpr unsigned EM_NOSETFOCUS = 0x1507;
+inline constexpr unsigned EM_TAKEFOCUS = 0x1508;
+inline constexpr unsigned EM_SETEXTENDEDSTYLE = 0x150A;
+inline constexpr unsigned EM_GETEXTENDEDSTYLE = 0x150B;
+inline constexpr unsigned EM_SETENDOFLINE = 0x150C;
+inline constexpr unsigned EM_GETENDOFLINE = 0x150D;
+inline constexpr unsigned EM_ENABLESEARCHWEB = 0x150E;
+inline constexpr unsigned EM_SEARCHWEB = 0x150F;
+inline constexpr unsigned EM_CANSEARCHWEB = 0x1510;
+inline constexpr unsigned EM_FILELINEFROMCHAR = 0x1513;
+inline constexpr unsigned EM_FILELINEINDEX = 0x1514;
+inline constexpr unsigned EM_FILELINELENGTH = 0x1515;
+inline constexpr unsigned EM_GETFILELINE = 0x1516;
+inline constexpr unsigned EM_GETFILELINECOUNT = 0x1517;
+inline constexpr unsigned WM_UNDO = 0x304;
+inline constexpr unsigned WM_GETDLGCODE = 0x87;
+inline constexpr unsigned WM_HSCROLL = 0x114;
+inline constexpr unsigned WM_VSCROLL = 0x115;
 inline constexpr unsigned EN_SETFOCUS = 0x100;
 inline constexpr unsigned EN_KILLFOCUS = 0x200;
 inline constexpr unsigned EN_CHANGE = 0x300;
+inline constexpr unsigned EN_UPDATE = 0x400;
+inline constexpr unsigned EN_MAXTEXT = 0x501;
+inline constexpr unsigned EN_HSCROLL = 0x601;
+inline constexpr unsigned EN_VSCROLL = 0x602;
 inline constexpr long long ES_CENTER = 0x1;
 inline constexpr long long ES_RIGHT = 0x2;
 inline constexpr long long ES_MULTILINE = 0x4;
 inline constexpr long long ES_UPPERCASE = 0x8;
 inline constexpr long long ES_LOWERCASE = 0x10;
 inline constexpr long long ES_PASSWORD = 0x20;
+inline constexpr long long ES_AUTOVSCROLL = 0x40;
+inline constexpr long long ES_AUTOHSCROLL = 0x80;
 inline constexpr long long ES_NOHIDESEL = 0x100;
 inline constexpr long long ES_READONLY = 0x800;
 inline constexpr long long ES_NUMBER = 0x2000;
+inline constexpr long long WS_HSCROLL = 0x100000;
+inline constexpr long long WS_VSCROLL = 0x200000;
+inline constexpr long long EC_LEFTMARGIN = 0x1;
+inline constexpr long long EC_RIGHTMARGIN = 0x2;
+inline constexpr long long EC_USEFONTINFO = 0xFFFF;
+inline constexpr long long SB_LINEUP = 0;
+inline constexpr long long SB_LINEDOWN = 1;
+inline constexpr long long SB_PAGEUP = 2;
+inline constexpr long long SB_PAGEDOWN = 3;
+inline constexpr long long SB_THUMBPOSITION = 4;
+inline constexpr long long SB_THUMBTRACK = 5;
+inline constexpr long long SB_TOP = 6;
+inline constexpr long long SB_BOTTOM = 7;
+inline constexpr long long SB_ENDSCROLL = 8;
+inline constexpr long long DLGC_WANTARROWS = 0x1;
+inline constexpr long long DLGC_WANTALLKEYS = 0x4;
+inline constexpr long long DLGC_HASSETSEL = 0x8;
+inline constexpr long long DLGC_DEFPUSHBUTTON = 0x10;
+inline constexpr long long DLGC_UNDEFPUSHBUTTON = 0x20;
+inline constexpr long long DLGC_RADIOBUTTON = 0x40;
+inline constexpr long long DLGC_WANTCHARS = 0x80;
+inline constexpr long long DLGC_STATIC = 0x100;
+inline constexpr long long DLGC_BUTTON = 0x2000;
 
 inline constexpr unsigned BM_GETCHECK = 0xF0;
 inline constexpr unsigned BM_SETCHECK = 0xF1;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "desktop.hpp"
+#include "errors.hpp"
 #include "runtime/py.hpp"
 #include "win32.hpp"
 
@@ -239,6 +240,8 @@ PyObject* boundary(PyObject*, PyObject* const* args, Py_ssize_t count) noexcept 
     } catch (const AccessViolation& e) {
         PyErr_Format(PyExc_OSError, "access violation %s 0x%016llX", e.write ? "writing" : "reading",
                      static_cast<unsigned long long>(e.address));
+    } catch (const NotModelled& e) {
+        PyErr_SetString(PyExc_NotImplementedError, e.what());
     } catch (const std::invalid_argument& e) {
         PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const std::bad_alloc&) {
