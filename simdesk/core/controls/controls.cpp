@@ -21,6 +21,8 @@ void Desktop::register_system_classes() {
         {"Edit", controls::edit_proc},
         {"Static", controls::static_proc},
         {"ListBox", controls::listbox_proc},
+        {"ComboBox", controls::combobox_proc},
+        {"ComboLBox", controls::listbox_proc},
     };
     for (const auto& c : kClasses) {
         WindowClass cls;
@@ -72,6 +74,26 @@ PointerParams pointer_params(unsigned msg) {
         case EM_SETTABSTOPS: return {nothing, ints_in};
         case EM_SETCUEBANNER: return {nothing, text_in};
         case EM_GETCUEBANNER: return {text_out, nothing};
+        case LB_ADDSTRING:
+        case LB_INSERTSTRING:
+        case LB_FINDSTRING:
+        case LB_FINDSTRINGEXACT:
+        case LB_SELECTSTRING:
+        case CB_ADDSTRING:
+        case CB_INSERTSTRING:
+        case CB_FINDSTRING:
+        case CB_FINDSTRINGEXACT:
+        case CB_SELECTSTRING:
+        case CB_SETCUEBANNER: return {nothing, text_in};
+        case LB_GETTEXT: return {nothing, item_text_out, LB_GETTEXTLEN};
+        case CB_GETLBTEXT: return {nothing, item_text_out, CB_GETLBTEXTLEN};
+        case LB_GETITEMRECT:
+        case CB_GETDROPPEDCONTROLRECT: return {nothing, rect_out};
+        case LB_GETSELITEMS: return {nothing, ints_out};
+        case LB_SETTABSTOPS: return {nothing, ints_in};
+        case CB_GETEDITSEL: return {dword_out, dword_out};
+        case CB_GETCUEBANNER: return {text_out, nothing};
+        case CB_GETCOMBOBOXINFO: return {nothing, combobox_info};
         default: return {};
     }
 }

@@ -372,6 +372,7 @@ long long key_down(Desktop& d, Hwnd hwnd, unsigned vk) {
     Window* w = d.find(hwnd);
     Edit* e = edit_of(d, hwnd);
     if (w == nullptr || e == nullptr) return 0;
+    if (in_combo(d, *w) && combo_edit_key(d, w->parent, vk, false)) return 0;
     const Text& text = w->text;
     const bool shift = held(d, VK_SHIFT), control = held(d, VK_CONTROL);
     const bool multiline = has(*w, ES_MULTILINE);
@@ -608,6 +609,11 @@ Answer handle(Desktop& d, Hwnd hwnd, Window& window, Edit& state, const Message&
             return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (multiline ? DLGC_WANTALLKEYS : 0);
         case WM_CHAR: return character(d, hwnd, static_cast<char16_t>(m.wparam & 0xFFFF));
         case WM_KEYDOWN: return key_down(d, hwnd, static_cast<unsigned>(m.wparam) & 0xFF);
+        // Alt+Down and Alt+Up drop and close a combo box's list.
+        case WM_SYSKEYDOWN:
+            if (in_combo(d, *w) && combo_edit_key(d, w->parent, static_cast<unsigned>(m.wparam) & 0xFF, (m.lparam & (1LL << 29)) != 0))
+                return 0;
+            return std::nullopt;
         case WM_COPY: copy(d, hwnd); return 0;
         case WM_CUT:
             if (has(*w, ES_READONLY) || has(*w, ES_PASSWORD)) return 0;
