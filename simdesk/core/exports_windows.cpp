@@ -157,6 +157,7 @@ std::intptr_t send_with_pointers(Hwnd h, unsigned msg, std::uintptr_t wparam, st
             case Points::dword_out: regions[i].emplace(at, 4, true); break;
             case Points::rect_in: regions[i].emplace(at, 16, false); break;
             case Points::rect_out: regions[i].emplace(at, 16, true); break;
+            case Points::size_out: regions[i].emplace(at, 8, true); break;
             case Points::ints_in: regions[i].emplace(at, 4 * std::min<std::uintptr_t>(other, 1 << 20), false); break;
             case Points::ints_out: regions[i].emplace(at, 4 * std::min<std::uintptr_t>(other, 1 << 20), true); break;
             case Points::combobox_info: regions[i].emplace(at, 64, true); break;

@@ -94,6 +94,10 @@ PointerParams pointer_params(unsigned msg) {
         case CB_GETEDITSEL: return {dword_out, dword_out};
         case CB_GETCUEBANNER: return {text_out, nothing};
         case CB_GETCOMBOBOXINFO: return {nothing, combobox_info};
+        case BCM_GETIDEALSIZE: return {nothing, size_out};
+        case BCM_SETTEXTMARGIN: return {nothing, rect_in};
+        case BCM_GETTEXTMARGIN: return {nothing, rect_out};
+        case BCM_SETNOTE: return {nothing, text_in};
         default: return {};
     }
 }

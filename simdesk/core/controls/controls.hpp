@@ -88,6 +88,7 @@ enum class Points {
     dword_out,
     rect_in,
     rect_out,
+    size_out,  // a SIZE
     ints_in,   // an array of ints, as many as the other parameter says
     ints_out,
     combobox_info,  // a COMBOBOXINFO, 64 bytes, its cbSize read and the rest written
@@ -209,8 +210,29 @@ inline constexpr unsigned BM_GETCHECK = 0xF0;
 inline constexpr unsigned BM_SETCHECK = 0xF1;
 inline constexpr unsigned BM_GETSTATE = 0xF2;
 inline constexpr unsigned BM_SETSTATE = 0xF3;
+inline constexpr unsigned BM_SETSTYLE = 0xF4;
 inline constexpr unsigned BM_CLICK = 0xF5;
+inline constexpr unsigned BM_GETIMAGE = 0xF6;
+inline constexpr unsigned BM_SETIMAGE = 0xF7;
+inline constexpr unsigned BM_SETDONTCLICK = 0xF8;
+inline constexpr unsigned BCM_GETIDEALSIZE = 0x1601;
+inline constexpr unsigned BCM_SETIMAGELIST = 0x1602;
+inline constexpr unsigned BCM_GETIMAGELIST = 0x1603;
+inline constexpr unsigned BCM_SETTEXTMARGIN = 0x1604;
+inline constexpr unsigned BCM_GETTEXTMARGIN = 0x1605;
+inline constexpr unsigned BCM_SETDROPDOWNSTATE = 0x1606;
+inline constexpr unsigned BCM_SETSPLITINFO = 0x1607;
+inline constexpr unsigned BCM_GETSPLITINFO = 0x1608;
+inline constexpr unsigned BCM_SETNOTE = 0x1609;
+inline constexpr unsigned BCM_GETNOTE = 0x160A;
+inline constexpr unsigned BCM_GETNOTELENGTH = 0x160B;
+inline constexpr unsigned BCM_SETSHIELD = 0x160C;
+inline constexpr long long IMAGE_BITMAP = 0;
+inline constexpr long long IMAGE_ICON = 1;
 inline constexpr unsigned BN_CLICKED = 0;
+inline constexpr unsigned BN_DBLCLK = 5;
+inline constexpr unsigned BN_SETFOCUS = 6;
+inline constexpr unsigned BN_KILLFOCUS = 7;
 inline constexpr long long BST_CHECKED = 0x1;
 inline constexpr long long BST_INDETERMINATE = 0x2;
 inline constexpr long long BST_PUSHED = 0x4;
@@ -224,7 +246,27 @@ inline constexpr long long BS_RADIOBUTTON = 0x4;
 inline constexpr long long BS_3STATE = 0x5;
 inline constexpr long long BS_AUTO3STATE = 0x6;
 inline constexpr long long BS_GROUPBOX = 0x7;
+inline constexpr long long BS_USERBUTTON = 0x8;
 inline constexpr long long BS_AUTORADIOBUTTON = 0x9;
+inline constexpr long long BS_PUSHBOX = 0xA;
+inline constexpr long long BS_OWNERDRAW = 0xB;
+inline constexpr long long BS_SPLITBUTTON = 0xC;
+inline constexpr long long BS_DEFSPLITBUTTON = 0xD;
+inline constexpr long long BS_COMMANDLINK = 0xE;
+inline constexpr long long BS_DEFCOMMANDLINK = 0xF;
+inline constexpr long long BS_LEFTTEXT = 0x20;
+inline constexpr long long BS_ICON = 0x40;
+inline constexpr long long BS_BITMAP = 0x80;
+inline constexpr long long BS_LEFT = 0x100;
+inline constexpr long long BS_RIGHT = 0x200;
+inline constexpr long long BS_CENTER = 0x300;
+inline constexpr long long BS_TOP = 0x400;
+inline constexpr long long BS_BOTTOM = 0x800;
+inline constexpr long long BS_VCENTER = 0xC00;
+inline constexpr long long BS_PUSHLIKE = 0x1000;
+inline constexpr long long BS_MULTILINE = 0x2000;
+inline constexpr long long BS_NOTIFY = 0x4000;
+inline constexpr long long BS_FLAT = 0x8000;
 
 inline constexpr long long SS_TYPEMASK = 0x1F;
 inline constexpr long long SS_LEFT = 0x0;
@@ -233,12 +275,34 @@ inline constexpr long long SS_RIGHT = 0x2;
 inline constexpr long long SS_BLACKRECT = 0x4;
 inline constexpr long long SS_GRAYRECT = 0x5;
 inline constexpr long long SS_WHITERECT = 0x6;
+inline constexpr long long SS_ICON = 0x3;
+inline constexpr long long SS_BLACKFRAME = 0x7;
+inline constexpr long long SS_GRAYFRAME = 0x8;
+inline constexpr long long SS_WHITEFRAME = 0x9;
+inline constexpr long long SS_USERITEM = 0xA;
 inline constexpr long long SS_SIMPLE = 0xB;
 inline constexpr long long SS_LEFTNOWORDWRAP = 0xC;
+inline constexpr long long SS_OWNERDRAW = 0xD;
+inline constexpr long long SS_BITMAP = 0xE;
+inline constexpr long long SS_ENHMETAFILE = 0xF;
+inline constexpr long long SS_ETCHEDHORZ = 0x10;
+inline constexpr long long SS_ETCHEDVERT = 0x11;
+inline constexpr long long SS_ETCHEDFRAME = 0x12;
 inline constexpr long long SS_NOPREFIX = 0x80;
 inline constexpr long long SS_NOTIFY = 0x100;
+inline constexpr long long SS_SUNKEN = 0x1000;
+inline constexpr long long SS_ELLIPSISMASK = 0xC000;
+inline constexpr long long SS_ENDELLIPSIS = 0x4000;
+inline constexpr long long SS_PATHELLIPSIS = 0x8000;
+inline constexpr long long SS_WORDELLIPSIS = 0xC000;
+inline constexpr unsigned STM_SETICON = 0x170;
+inline constexpr unsigned STM_GETICON = 0x171;
+inline constexpr unsigned STM_SETIMAGE = 0x172;
+inline constexpr unsigned STM_GETIMAGE = 0x173;
 inline constexpr unsigned STN_CLICKED = 0;
 inline constexpr unsigned STN_DBLCLK = 1;
+inline constexpr unsigned STN_ENABLE = 2;
+inline constexpr unsigned STN_DISABLE = 3;
 
 inline constexpr unsigned LB_ADDSTRING = 0x180;
 inline constexpr unsigned LB_INSERTSTRING = 0x181;
