@@ -161,6 +161,8 @@ std::intptr_t send_with_pointers(Hwnd h, unsigned msg, std::uintptr_t wparam, st
             case Points::ints_in: regions[i].emplace(at, 4 * std::min<std::uintptr_t>(other, 1 << 20), false); break;
             case Points::ints_out: regions[i].emplace(at, 4 * std::min<std::uintptr_t>(other, 1 << 20), true); break;
             case Points::combobox_info: regions[i].emplace(at, 64, true); break;
+            case Points::scroll_info: regions[i].emplace(at, 28, true); break;
+            case Points::scroll_bar_info: regions[i].emplace(at, 60, true); break;
         }
         if (texts[i]) sent[i] = static_cast<long long>(texts[i]->address());
     }

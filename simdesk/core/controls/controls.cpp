@@ -23,6 +23,7 @@ void Desktop::register_system_classes() {
         {"ListBox", controls::listbox_proc},
         {"ComboBox", controls::combobox_proc},
         {"ComboLBox", controls::listbox_proc},
+        {"ScrollBar", controls::scrollbar_proc},
     };
     for (const auto& c : kClasses) {
         WindowClass cls;
@@ -98,6 +99,10 @@ PointerParams pointer_params(unsigned msg) {
         case BCM_SETTEXTMARGIN: return {nothing, rect_in};
         case BCM_GETTEXTMARGIN: return {nothing, rect_out};
         case BCM_SETNOTE: return {nothing, text_in};
+        case SBM_GETRANGE: return {dword_out, dword_out};
+        case SBM_SETSCROLLINFO:
+        case SBM_GETSCROLLINFO: return {nothing, scroll_info};
+        case SBM_GETSCROLLBARINFO: return {nothing, scroll_bar_info};
         default: return {};
     }
 }

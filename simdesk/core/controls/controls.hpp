@@ -92,6 +92,8 @@ enum class Points {
     ints_in,   // an array of ints, as many as the other parameter says
     ints_out,
     combobox_info,  // a COMBOBOXINFO, 64 bytes, its cbSize read and the rest written
+    scroll_info,    // a SCROLLINFO, 28 bytes, read and written
+    scroll_bar_info,  // a SCROLLBARINFO, 60 bytes, its cbSize read and the rest written
 };
 struct PointerParams {
     Points wparam = Points::nothing;
@@ -433,6 +435,27 @@ inline constexpr long long CBS_NOINTEGRALHEIGHT = 0x400;
 inline constexpr long long CBS_DISABLENOSCROLL = 0x800;
 inline constexpr long long CBS_UPPERCASE = 0x2000;
 inline constexpr long long CBS_LOWERCASE = 0x4000;
+inline constexpr unsigned WM_MOUSEMOVE = 0x200;
+inline constexpr unsigned SBM_SETPOS = 0xE0;
+inline constexpr unsigned SBM_GETPOS = 0xE1;
+inline constexpr unsigned SBM_SETRANGE = 0xE2;
+inline constexpr unsigned SBM_GETRANGE = 0xE3;
+inline constexpr unsigned SBM_ENABLE_ARROWS = 0xE4;
+inline constexpr unsigned SBM_SETRANGEREDRAW = 0xE6;
+inline constexpr unsigned SBM_SETSCROLLINFO = 0xE9;
+inline constexpr unsigned SBM_GETSCROLLINFO = 0xEA;
+inline constexpr unsigned SBM_GETSCROLLBARINFO = 0xEB;
+inline constexpr long long SBS_VERT = 0x1;
+inline constexpr long long SBS_SIZEBOX = 0x8;
+inline constexpr long long SBS_SIZEGRIP = 0x10;
+inline constexpr unsigned SIF_RANGE = 0x1;
+inline constexpr unsigned SIF_PAGE = 0x2;
+inline constexpr unsigned SIF_POS = 0x4;
+inline constexpr unsigned SIF_DISABLENOSCROLL = 0x8;
+inline constexpr unsigned SIF_TRACKPOS = 0x10;
+inline constexpr unsigned ESB_DISABLE_LTUP = 0x1;
+inline constexpr unsigned ESB_DISABLE_RTDN = 0x2;
+inline constexpr unsigned ESB_DISABLE_BOTH = 0x3;
 inline constexpr unsigned VK_F4 = 0x73;
 inline constexpr unsigned WM_VKEYTOITEM = 0x2E;
 inline constexpr unsigned WM_CHARTOITEM = 0x2F;
