@@ -300,6 +300,122 @@ SIMDESK_EXPORT std::intptr_t SendMessageW(void* hwnd, unsigned msg, std::uintptr
     });
 }
 
+// --- user32: scroll bars ------------------------------------------------------
+
+namespace {
+
+// Runs a scroll bar function: a Failure sets the last error and answers 0.
+template <class Fn>
+auto scroll_call(Fn&& fn) -> decltype(fn()) {
+    try {
+        return fn();
+    } catch (const simdesk::Failure& failure) {
+        simdesk::set_last_error(failure.code);
+        return {};
+    }
+}
+
+constexpr unsigned kScrollInfoBytes = 28;  // sizeof(SCROLLINFO)
+
+}  // namespace
+
+// SCROLLINFO: cbSize, fMask, nMin, nMax, nPage, nPos, nTrackPos.
+SIMDESK_EXPORT int SetScrollInfo(void* hwnd, int bar, const void* info, int redraw) {
+    return guarded([=] {
+        return scroll_call([&]() -> int {
+            std::int32_t fields[7] = {};
+            if (info == nullptr) throw simdesk::Failure(simdesk::ERROR_INVALID_PARAMETER);
+            std::memcpy(fields, info, 8);
+            if (fields[0] != kScrollInfoBytes && fields[0] != kScrollInfoBytes - 4) throw simdesk::Failure(simdesk::ERROR_INVALID_PARAMETER);
+            std::memcpy(fields, info, static_cast<std::size_t>(fields[0]));
+            simdesk::controls::ScrollInfo in;
+            in.mask = static_cast<unsigned>(fields[1]);
+            in.min = fields[2];
+            in.max = fields[3];
+            in.page = static_cast<std::uint32_t>(fields[4]);
+            in.pos = fields[5];
+            return static_cast<int>(simdesk::controls::set_scroll_info(d(), handle_value(hwnd), bar, in, redraw != 0));
+        });
+    });
+}
+
+SIMDESK_EXPORT int GetScrollInfo(void* hwnd, int bar, void* info) {
+    return guarded([=] {
+        return scroll_call([&]() -> int {
+            std::int32_t fields[7] = {};
+            if (info == nullptr) throw simdesk::Failure(simdesk::ERROR_INVALID_PARAMETER);
+            std::memcpy(fields, info, 8);
+            if (fields[0] != kScrollInfoBytes && fields[0] != kScrollInfoBytes - 4) throw simdesk::Failure(simdesk::ERROR_INVALID_PARAMETER);
+            std::memcpy(fields, info, static_cast<std::size_t>(fields[0]));
+            const simdesk::controls::ScrollInfo out =
+                simdesk::controls::get_scroll_info(d(), handle_value(hwnd), bar, static_cast<unsigned>(fields[1]));
+            if (out.mask & simdesk::controls::SIF_RANGE) {
+                fields[2] = static_cast<std::int32_t>(out.min);
+                fields[3] = static_cast<std::int32_t>(out.max);
+            }
+            if (out.mask & simdesk::controls::SIF_PAGE) fields[4] = static_cast<std::int32_t>(out.page);
+            if (out.mask & simdesk::controls::SIF_POS) fields[5] = static_cast<std::int32_t>(out.pos);
+            if ((out.mask & simdesk::controls::SIF_TRACKPOS) && fields[0] == kScrollInfoBytes)
+                fields[6] = static_cast<std::int32_t>(out.track);
+            std::memcpy(info, fields, static_cast<std::size_t>(fields[0]));
+            return 1;
+        });
+    });
+}
+
+// SetScrollPos: the previous position.
+SIMDESK_EXPORT int SetScrollPos(void* hwnd, int bar, int pos, int redraw) {
+    return guarded([=] {
+        return scroll_call([&]() -> int {
+            const Hwnd h = handle_value(hwnd);
+            const long long previous = simdesk::controls::get_scroll_info(d(), h, bar, simdesk::controls::SIF_POS).pos;
+            simdesk::controls::ScrollInfo in;
+            in.mask = simdesk::controls::SIF_POS;
+            in.pos = pos;
+            simdesk::controls::set_scroll_info(d(), h, bar, in, redraw != 0);
+            return static_cast<int>(previous);
+        });
+    });
+}
+
+SIMDESK_EXPORT int GetScrollPos(void* hwnd, int bar) {
+    return guarded([=] {
+        return scroll_call([&]() -> int {
+            return static_cast<int>(simdesk::controls::get_scroll_info(d(), handle_value(hwnd), bar, simdesk::controls::SIF_POS).pos);
+        });
+    });
+}
+
+SIMDESK_EXPORT int SetScrollRange(void* hwnd, int bar, int min, int max, int redraw) {
+    return guarded([=] {
+        return scroll_call([&]() -> int {
+            simdesk::controls::ScrollInfo in;
+            in.mask = simdesk::controls::SIF_RANGE;
+            in.min = min;
+            in.max = max;
+            simdesk::controls::set_scroll_info(d(), handle_value(hwnd), bar, in, redraw != 0);
+            return 1;
+        });
+    });
+}
+
+// "If the specified window does not have standard scroll bars or is not a
+// scroll bar control, the GetScrollRange function copies zero to the
+// lpMinPos and lpMaxPos parameters."
+SIMDESK_EXPORT int GetScrollRange(void* hwnd, int bar, int* min, int* max) {
+    return guarded([=] {
+        if (min == nullptr || max == nullptr) return 0;
+        *min = *max = 0;
+        return scroll_call([&]() -> int {
+            const simdesk::controls::ScrollInfo out =
+                simdesk::controls::get_scroll_info(d(), handle_value(hwnd), bar, simdesk::controls::SIF_RANGE);
+            *min = static_cast<int>(out.min);
+            *max = static_cast<int>(out.max);
+            return 1;
+        });
+    });
+}
+
 // --- user32: places and states -------------------------------------------------
 
 SIMDESK_EXPORT int GetWindowRect(void* hwnd, void* rect) {

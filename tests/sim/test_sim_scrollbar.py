@@ -9,6 +9,7 @@ import pytest
 import simdesk
 import win32api
 import win32con as c
+import pywintypes
 import win32gui
 from simdesk import elements
 
@@ -146,3 +147,49 @@ def test_its_element_and_what_is_not_modelled(dialog):
     assert elements.element(bar(dialog)).ControlType == "ScrollBarControl"
     with pytest.raises(NotImplementedError, match="ScrollBar: a size box"):
         bar(dialog, SBS_SIZEGRIP)
+
+
+# --- the scroll bar functions: a window's standard bars and SB_CTL ---------------------------------------------
+
+SB_HORZ, SB_VERT, SB_CTL = 0, 1, 2
+
+
+@pytest.fixture
+def user32():
+    return ctypes.WinDLL("user32", use_last_error=True)
+
+
+def test_a_windows_standard_bar_through_win32gui(dialog):
+    hwnd = win32gui.CreateWindow("ScrollDialog", "Doc", c.WS_OVERLAPPEDWINDOW | c.WS_VSCROLL, 0, 0, 300, 300, 0, 0, 0, None)
+    assert win32gui.GetScrollInfo(hwnd, SB_VERT) == (SIF_ALL, 0, 100, 0, 0, 0)  # "0 through 100" by default
+    assert win32gui.SetScrollInfo(hwnd, SB_VERT, (SIF_RANGE | SIF_PAGE | SIF_POS, 0, 49, 10, 45)) == 40
+    assert win32gui.GetScrollInfo(hwnd, SB_VERT, SIF_POS | SIF_PAGE)[3:5] == (10, 40)
+    with pytest.raises(pywintypes.error) as raised:
+        win32gui.GetScrollInfo(hwnd, SB_HORZ)  # the window has no horizontal bar
+    assert raised.value.winerror == 1447
+
+
+def test_the_scroll_functions_through_ctypes(dialog, user32):
+    hwnd = win32gui.CreateWindow("ScrollDialog", "Doc", c.WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, 0, 0, 0, None)
+    low, high = ctypes.c_int(7), ctypes.c_int(7)
+    assert user32.GetScrollPos(hwnd, SB_HORZ) == 0 and ctypes.get_last_error() == 1447
+    assert user32.GetScrollRange(hwnd, SB_HORZ, ctypes.byref(low), ctypes.byref(high)) == 0 and (low.value, high.value) == (0, 0)
+    # Setting a range shows the bar; an empty one hides it again.
+    assert user32.SetScrollRange(hwnd, SB_HORZ, 5, 25, 1) == 1
+    assert win32gui.GetWindowLong(hwnd, c.GWL_STYLE) & c.WS_HSCROLL
+    assert user32.GetScrollRange(hwnd, SB_HORZ, ctypes.byref(low), ctypes.byref(high)) == 1 and (low.value, high.value) == (5, 25)
+    assert user32.SetScrollPos(hwnd, SB_HORZ, 30, 1) == 5 and user32.GetScrollPos(hwnd, SB_HORZ) == 25
+    info = SCROLLINFO(cbSize=ctypes.sizeof(SCROLLINFO), fMask=SIF_ALL)
+    assert user32.GetScrollInfo(hwnd, SB_HORZ, ctypes.byref(info)) == 1 and (info.nMin, info.nMax, info.nPos) == (5, 25, 25)
+    info = SCROLLINFO(cbSize=ctypes.sizeof(SCROLLINFO), fMask=SIF_RANGE, nMin=0, nMax=0)
+    assert user32.SetScrollInfo(hwnd, SB_HORZ, ctypes.byref(info), 1) == 0
+    assert not win32gui.GetWindowLong(hwnd, c.GWL_STYLE) & c.WS_HSCROLL
+    assert user32.GetScrollPos(hwnd, 5) == 0 and ctypes.get_last_error() == 87  # no such bar
+
+
+def test_sb_ctl_reaches_the_scroll_bar_control(dialog, user32):
+    hwnd = bar(dialog)
+    assert win32gui.SetScrollInfo(hwnd, SB_CTL, (SIF_RANGE | SIF_POS, 0, 10, 0, 4)) == 4
+    assert win32gui.SendMessage(hwnd, GETPOS) == 4 and user32.SetScrollPos(hwnd, SB_CTL, 9, 1) == 4
+    assert scroll_info(hwnd, SIF_POS)[3] == 9
+    assert user32.GetScrollPos(dialog[0], SB_CTL) == 0 and ctypes.get_last_error() == 1447  # not a scroll bar control

@@ -68,6 +68,18 @@ Text without_prefixes(const Text& text);
 // only at line breaks when `wrap` is false.
 std::vector<Text> wrapped_lines(Fonts& fonts, const Text& text, long long width, bool wrap, int size);
 
+// The scroll bar functions, for a window's standard bars (SB_HORZ, SB_VERT)
+// and a scroll bar control (SB_CTL): SetScrollInfo gives the position
+// afterwards; GetScrollInfo fills what `mask` asks for. Each throws Failure
+// (ERROR_NO_SCROLLBARS, ERROR_INVALID_PARAMETER, ERROR_INVALID_WINDOW_HANDLE).
+struct ScrollInfo {
+    unsigned mask = 0;
+    long long min = 0, max = 0, page = 0, pos = 0, track = 0;
+};
+long long set_scroll_info(Desktop& desktop, Hwnd hwnd, int bar, const ScrollInfo& info, bool redraw);
+ScrollInfo get_scroll_info(Desktop& desktop, Hwnd hwnd, int bar, unsigned mask);
+inline constexpr unsigned ERROR_NO_SCROLLBARS = 1447;
+
 // A message the control documents and the simulated desktop leaves out:
 // raises NotModelled ("Edit: EM_GETHANDLE is not modelled ...").
 [[noreturn]] void not_modelled(const char* control, const char* message);

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "controls.hpp"
+#include "errors.hpp"
 
 namespace simdesk::controls {
 
@@ -322,5 +323,77 @@ Answer handle(Desktop& d, Hwnd hwnd, Window& w, ScrollBar& b, const Message& m) 
 }  // namespace
 
 long long scrollbar_proc(Desktop& d, Hwnd hwnd, const Message& m) { return control_proc<ScrollBar, handle>(d, hwnd, m); }
+
+namespace {
+
+constexpr int SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2;
+
+// The state a bar names: a window's standard bar or a scroll bar control's.
+struct Bar {
+    long long *min, *max, *page, *pos;
+    const long long* track;  // the dragged thumb's, or the position
+};
+
+Bar bar_named(Desktop& d, Hwnd hwnd, int which) {
+    Window* w = d.find(hwnd);
+    if (w == nullptr) throw Failure(win32::ERROR_INVALID_WINDOW_HANDLE);
+    if (which == SB_CTL) {
+        ScrollBar* b = bar_of(d, hwnd);
+        if (b == nullptr) throw Failure(ERROR_NO_SCROLLBARS);
+        return {&b->min, &b->max, &b->page, &b->pos, b->tracking ? &b->track : &b->pos};
+    }
+    if (which != SB_HORZ && which != SB_VERT) throw Failure(win32::ERROR_INVALID_PARAMETER);
+    Window::ScrollState& s = w->scroll_bars[which];
+    return {&s.min, &s.max, &s.page, &s.pos, &s.pos};
+}
+
+long long style_of(int which) { return which == SB_HORZ ? WS_HSCROLL : WS_VSCROLL; }
+
+}  // namespace
+
+// SetScrollInfo: the page within the range, the position within the range
+// less the last page. A window's standard bar shows when its range is
+// needed and hides when not, unless SIF_DISABLENOSCROLL keeps it.
+long long set_scroll_info(Desktop& d, Hwnd hwnd, int which, const ScrollInfo& info, bool redraw) {
+    const Bar bar = bar_named(d, hwnd, which);
+    if (info.mask & SIF_RANGE) {
+        // "The range ... cannot be greater than MAXLONG."
+        if (info.max - info.min > 0x7FFFFFFFLL) throw Failure(win32::ERROR_INVALID_PARAMETER);
+        *bar.min = info.min;
+        *bar.max = std::max(info.min, info.max);
+    }
+    if (info.mask & SIF_PAGE) *bar.page = std::clamp(info.page, 0LL, *bar.max - *bar.min + 1);
+    if (info.mask & SIF_POS) *bar.pos = info.pos;
+    *bar.page = std::min(*bar.page, *bar.max - *bar.min + 1);
+    *bar.pos = std::clamp(*bar.pos, *bar.min, std::max(*bar.min, *bar.max - std::max(0LL, *bar.page - 1)));
+    if (which != SB_CTL && (info.mask & (SIF_RANGE | SIF_PAGE))) {
+        Window* w = d.find(hwnd);
+        const bool needed = *bar.max > *bar.min && *bar.page <= *bar.max - *bar.min;
+        if (needed || (info.mask & SIF_DISABLENOSCROLL)) {
+            w->style |= style_of(which);
+        } else {
+            w->style &= ~style_of(which);
+        }
+    }
+    if (redraw) d.invalidate(hwnd);
+    return *bar.pos;
+}
+
+// GetScrollInfo: a window without the bar has none to give.
+ScrollInfo get_scroll_info(Desktop& d, Hwnd hwnd, int which, unsigned mask) {
+    const Bar bar = bar_named(d, hwnd, which);
+    if (which != SB_CTL && (d.find(hwnd)->style & style_of(which)) == 0) throw Failure(ERROR_NO_SCROLLBARS);
+    ScrollInfo info;
+    info.mask = mask;
+    if (mask & SIF_RANGE) {
+        info.min = *bar.min;
+        info.max = *bar.max;
+    }
+    if (mask & SIF_PAGE) info.page = *bar.page;
+    if (mask & SIF_POS) info.pos = *bar.pos;
+    if (mask & SIF_TRACKPOS) info.track = *bar.track;
+    if ((mask & (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)) == 0) throw Failure(win32::ERROR_INVALID_PARAMETER);
+    return info;
+}
 
 }  // namespace simdesk::controls
