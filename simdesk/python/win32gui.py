@@ -10,6 +10,7 @@ from simdesk._core import (  # noqa: F401
     DefWindowProc,
     DeleteObject,
     DestroyWindow,
+    Edit_GetLine,
     EnableWindow,
     EnumChildWindows,
     EnumWindows,

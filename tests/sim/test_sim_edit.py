@@ -287,3 +287,9 @@ def test_what_is_not_modelled_says_so_through_both_faces(dialog, face, msg, name
     hwnd = edit(dialog, c.ES_MULTILINE, "text")
     with pytest.raises(NotImplementedError, match=f"Edit: {name} is not modelled"):
         face.send(hwnd, msg, 0, 0)
+
+
+def test_edit_getline_of_win32gui(dialog):
+    hwnd = edit(dialog, c.ES_MULTILINE | c.ES_AUTOHSCROLL, TEXT)
+    assert win32gui.Edit_GetLine(hwnd, 1) == "second line" and win32gui.Edit_GetLine(hwnd, 3) == "last 😀"
+    assert win32gui.Edit_GetLine(hwnd, 1, 3) == "sec" and win32gui.Edit_GetLine(hwnd, 9) == ""

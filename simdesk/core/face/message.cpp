@@ -1,6 +1,10 @@
 // Messages: window procedures, sending, posting and pumping.
 #include "face.hpp"
 
+#include <algorithm>
+
+#include "controls/controls.hpp"
+
 #include <optional>
 
 namespace simdesk::face {
@@ -74,6 +78,32 @@ py::Ref handle_now(const Args& args, Handle&& handle) {
 py::Ref SendMessage(PyObject* const* a, Py_ssize_t n) {
     return handle_now(Args("SendMessage", a, n, 2, 4),
                       [](Hwnd hwnd, const Message& message) { return desktop().send(hwnd, message); });
+}
+
+// Edit_GetLine(hwnd, line, size=128): EM_GETLINE into a buffer of `size`
+// characters (its first WORD says so), the characters copied as a str.
+py::Ref Edit_GetLine(PyObject* const* a, Py_ssize_t n) {
+    Args args("Edit_GetLine", a, n, 2, 3);
+    const Hwnd hwnd = args.hwnd(0);
+    const long long line = args.int32(1);
+    const long long size = args.given(2) ? args.int32(2) : 128;
+    if (size < 1 || size > 0xFFFF) {
+        PyErr_SetString(PyExc_ValueError, "Edit_GetLine(): size must be between 1 and 65535");
+        throw py::Error{};
+    }
+    Text buffer(static_cast<std::size_t>(size), u'\0');
+    buffer[0] = static_cast<char16_t>(size);
+    const auto address = reinterpret_cast<std::uintptr_t>(buffer.data());
+    desktop().memory().lend(address, buffer.size() * 2, true);
+    long long copied = 0;
+    try {
+        copied = desktop().send(hwnd, {controls::EM_GETLINE, line, static_cast<long long>(address)});
+    } catch (...) {
+        desktop().memory().take_back(address);
+        throw;
+    }
+    desktop().memory().take_back(address);
+    return utf16_string(buffer.substr(0, static_cast<std::size_t>(std::clamp(copied, 0LL, size))));
 }
 
 py::Ref PostMessage(PyObject* const* a, Py_ssize_t n) {
@@ -199,6 +229,7 @@ py::Ref release_procs(PyObject* const* a, Py_ssize_t n) {
 }  // namespace scene
 
 PyMethodDef message_methods[] = {
+    method<Edit_GetLine>("Edit_GetLine", "Edit_GetLine(hwnd, line, size=128) -> the line's text"),
     method<SendMessage>("SendMessage", "SendMessage(hwnd, msg, wparam=0, lparam=0) -> result"),
     method<PostMessage>("PostMessage", "PostMessage(hwnd, msg, wparam=0, lparam=0); delivered by simdesk.pump()"),
     method<DefWindowProc>("DefWindowProc", "DefWindowProc(hwnd, msg, wparam, lparam) -> result"),
