@@ -281,3 +281,15 @@ def test_a_drop_down_list_paints_its_selection(dialog):
     shot = simdesk.surface(hwnd).convert("L")
     inked = [x for x in range(120) if any(shot.getpixel((x, y)) < 128 for y in range(24))]
     assert inked and inked[0] < 20 and blank.tobytes() != shot.tobytes()
+
+
+def test_typing_in_the_edit_finds_the_item_while_dropped_and_drops_the_selection_otherwise(dialog):
+    hwnd = combo(dialog, DROPDOWN)
+    edit = win32gui.GetDlgItem(hwnd, 1001)
+    win32gui.SendMessage(hwnd, CB.SETCURSEL, 0)
+    win32gui.SendMessage(edit, c.WM_CHAR, ord("!"), 0)  # the text no longer is the item's
+    assert win32gui.SendMessage(hwnd, CB.GETCURSEL) == -1
+    win32gui.SendMessage(hwnd, CB.SHOWDROPDOWN, 1)
+    win32gui.SendMessage(hwnd, c.WM_SETTEXT, 0, "")
+    win32gui.SendMessage(edit, c.WM_CHAR, ord("g"), 0)
+    assert win32gui.SendMessage(hwnd, CB.GETCURSEL) == 2 and CB.SELCHANGE not in dialog[1]

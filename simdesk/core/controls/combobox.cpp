@@ -332,10 +332,25 @@ Answer handle(Desktop& d, Hwnd hwnd, Window& window, ComboBox& state, const Mess
             // The edit's notifications become the combo box's.
             if (c->edit == 0 || m.lparam != c->edit) return 0;
             switch (hiword(m.wparam)) {
-                case EN_CHANGE:
+                // Typing finds the first item the text starts: selected while
+                // the list is down, else the selection goes (Wine's CBUpdateLBox).
+                case EN_CHANGE: {
                     sync_text(d, hwnd);
+                    const Window* now = d.find(hwnd);
+                    if (now == nullptr) return 0;
+                    Text text = now->text;
+                    text.push_back(0);
+                    d.memory().lend(reinterpret_cast<std::uintptr_t>(text.data()), text.size() * 2, false);
+                    const long long found =
+                        text.size() > 1 ? to_list(d, *c, LB_FINDSTRING, -1, static_cast<long long>(reinterpret_cast<std::uintptr_t>(text.data())))
+                                        : -1;
+                    d.memory().take_back(reinterpret_cast<std::uintptr_t>(text.data()));
+                    to_list(d, *c, LB_SETCURSEL, c->dropped ? found : -1);
+                    if (found >= 0) to_list(d, *c, LB_SETTOPINDEX, found);
+                    c->shown = c->dropped ? found : -1;
                     d.notify_parent(hwnd, CBN_EDITCHANGE);
                     break;
+                }
                 case EN_UPDATE: d.notify_parent(hwnd, CBN_EDITUPDATE); break;
                 case EN_SETFOCUS:
                     if (!c->focused) {
