@@ -171,3 +171,16 @@ def test_what_is_not_modelled_says_so(dialog):
     for style in (OWNERDRAWFIXED, MULTICOLUMN):
         with pytest.raises(NotImplementedError, match="is not modelled"):
             win32gui.CreateWindow("ListBox", "", CHILD | style, 0, 0, 100, 100, dialog[0], 9, 0, None)
+
+
+def test_strings_and_rectangles_through_ctypes(dialog):
+    user32 = ctypes.windll.user32
+    hwnd = win32gui.CreateWindow("ListBox", "", CHILD, 10, 10, 200, 200, dialog[0], 7, 0, None)
+    assert user32.SendMessageW(hwnd, c.LB_ADDSTRING, 0, "café 😀") == 0
+    assert user32.SendMessageW(hwnd, c.LB_INSERTSTRING, 0, "first") == 0
+    buffer = ctypes.create_unicode_buffer(16)
+    assert user32.SendMessageW(hwnd, c.LB_GETTEXT, 1, buffer) == 7 and buffer.value == "café 😀"  # UTF-16 units
+    assert user32.SendMessageW(hwnd, c.LB_FINDSTRINGEXACT, -1, "CAFÉ 😀") == 1
+    rect = ctypes.wintypes.RECT()
+    assert user32.SendMessageW(hwnd, c.LB_GETITEMRECT, 1, ctypes.byref(rect)) == 1
+    assert (rect.left, rect.top, rect.right, rect.bottom) == (0, 18, 200, 36)
