@@ -416,6 +416,43 @@ SIMDESK_EXPORT int GetScrollRange(void* hwnd, int bar, int* min, int* max) {
     });
 }
 
+// ShowScrollBar: a window's standard bars shown or hidden (SB_BOTH is
+// both); a scroll bar control's window.
+SIMDESK_EXPORT int ShowScrollBar(void* hwnd, int bar, int show) {
+    return guarded([=] {
+        Window* w = window(hwnd);
+        if (w == nullptr) return 0;
+        constexpr int SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3;
+        if (bar == SB_CTL) {
+            d().show_window(w->hwnd, show != 0 ? simdesk::win32::SW_SHOW : simdesk::win32::SW_HIDE);
+            return 1;
+        }
+        long long bits = 0;
+        if (bar == SB_HORZ || bar == SB_BOTH) bits |= simdesk::controls::WS_HSCROLL;
+        if (bar == SB_VERT || bar == SB_BOTH) bits |= simdesk::controls::WS_VSCROLL;
+        if (bits == 0) {
+            simdesk::set_last_error(simdesk::ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        w->style = show != 0 ? (w->style | bits) : (w->style & ~bits);
+        d().invalidate(w->hwnd);
+        return 1;
+    });
+}
+
+// GetComboBoxInfo: CB_GETCOMBOBOXINFO's COMBOBOXINFO.
+SIMDESK_EXPORT int GetComboBoxInfo(void* hwnd, void* info) {
+    return guarded([=] {
+        const Window* w = window(hwnd);
+        if (w == nullptr || info == nullptr) return 0;
+        const HostLent lent(reinterpret_cast<std::uintptr_t>(info), 64, true);
+        const long long result = d().send(w->hwnd, {simdesk::controls::CB_GETCOMBOBOXINFO, 0,
+                                                     static_cast<long long>(reinterpret_cast<std::uintptr_t>(info))});
+        if (result == 0) simdesk::set_last_error(simdesk::ERROR_INVALID_PARAMETER);
+        return static_cast<int>(result);
+    });
+}
+
 // --- user32: places and states -------------------------------------------------
 
 SIMDESK_EXPORT int GetWindowRect(void* hwnd, void* rect) {

@@ -293,3 +293,12 @@ def test_typing_in_the_edit_finds_the_item_while_dropped_and_drops_the_selection
     win32gui.SendMessage(hwnd, c.WM_SETTEXT, 0, "")
     win32gui.SendMessage(edit, c.WM_CHAR, ord("g"), 0)
     assert win32gui.SendMessage(hwnd, CB.GETCURSEL) == 2 and CB.SELCHANGE not in dialog[1]
+
+
+def test_get_combo_box_info_through_user32(dialog):
+    hwnd = combo(dialog, DROPDOWN)
+    got = COMBOBOXINFO(cbSize=ctypes.sizeof(COMBOBOXINFO))
+    assert ctypes.windll.user32.GetComboBoxInfo(hwnd, ctypes.byref(got)) == 1
+    assert (got.hwndCombo, got.hwndItem, got.hwndList) == (hwnd, win32gui.GetDlgItem(hwnd, 1001), info(hwnd).hwndList)
+    wrong = COMBOBOXINFO(cbSize=8)
+    assert ctypes.windll.user32.GetComboBoxInfo(hwnd, ctypes.byref(wrong)) == 0

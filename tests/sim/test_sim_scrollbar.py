@@ -193,3 +193,13 @@ def test_sb_ctl_reaches_the_scroll_bar_control(dialog, user32):
     assert win32gui.SendMessage(hwnd, GETPOS) == 4 and user32.SetScrollPos(hwnd, SB_CTL, 9, 1) == 4
     assert scroll_info(hwnd, SIF_POS)[3] == 9
     assert user32.GetScrollPos(dialog[0], SB_CTL) == 0 and ctypes.get_last_error() == 1447  # not a scroll bar control
+
+
+def test_show_scroll_bar(dialog, user32):
+    hwnd = win32gui.CreateWindow("ScrollDialog", "Doc", c.WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, 0, 0, 0, None)
+    assert user32.ShowScrollBar(hwnd, 3, 1) == 1  # SB_BOTH
+    assert win32gui.GetWindowLong(hwnd, c.GWL_STYLE) & (c.WS_HSCROLL | c.WS_VSCROLL) == c.WS_HSCROLL | c.WS_VSCROLL
+    assert user32.ShowScrollBar(hwnd, SB_VERT, 0) == 1 and win32gui.GetScrollInfo(hwnd, SB_HORZ)[2] == 100
+    assert not win32gui.GetWindowLong(hwnd, c.GWL_STYLE) & c.WS_VSCROLL
+    control = bar(dialog)
+    assert user32.ShowScrollBar(control, SB_CTL, 0) == 1 and not win32gui.IsWindowVisible(control)

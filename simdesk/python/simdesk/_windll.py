@@ -26,13 +26,13 @@ EXPORTS: dict[str, frozenset[str]] = {
     "user32": frozenset({
         "CloseClipboard", "CountClipboardFormats", "EmptyClipboard", "EnumClipboardFormats", "EnumWindows",
         "FindWindowW", "GetAsyncKeyState", "GetClassNameW", "GetClientRect", "GetClipboardData", "GetCursorPos",
-        "GetDC", "GetDoubleClickTime", "GetDpiForWindow", "GetForegroundWindow", "GetKeyState", "GetParent",
+        "GetComboBoxInfo", "GetDC", "GetDoubleClickTime", "GetDpiForWindow", "GetForegroundWindow", "GetKeyState", "GetParent",
         "GetScrollInfo", "GetScrollPos", "GetScrollRange", "GetSystemMetrics", "GetWindowDC", "GetWindowLongW", "GetWindowRect", "GetWindowTextLengthW",
         "GetWindowTextW", "GetWindowThreadProcessId", "IsClipboardFormatAvailable", "IsIconic", "IsWindow",
         "IsWindowVisible", "IsZoomed", "keybd_event", "MapVirtualKeyExW", "MapVirtualKeyW", "mouse_event",
         "OpenClipboard", "PostMessageW", "PrintWindow", "ReleaseDC", "SendInput", "SendMessageW",
         "SetClipboardData", "SetCursorPos", "SetForegroundWindow", "SetProcessDPIAware", "SetScrollInfo",
-        "SetScrollPos", "SetScrollRange",
+        "SetScrollPos", "SetScrollRange", "ShowScrollBar",
         "SetProcessDpiAwarenessContext", "SetWindowLongW", "ShowWindow", "VkKeyScanExW", "VkKeyScanW",
     }),
     "kernel32": frozenset({
