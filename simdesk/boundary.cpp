@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "errors.hpp"
 #include "memory.hpp"
 #include "runtime/py.hpp"
 
@@ -16,6 +17,8 @@ void set_python_error() noexcept {
     } catch (const AccessViolation& e) {
         PyErr_Format(PyExc_OSError, "exception: access violation %s 0x%016llX", e.write ? "writing" : "reading",
                      static_cast<unsigned long long>(e.address));
+    } catch (const NotModelled& e) {
+        PyErr_SetString(PyExc_NotImplementedError, e.what());
     } catch (const std::invalid_argument& e) {
         PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const std::bad_alloc&) {

@@ -163,6 +163,11 @@ struct Window {
     std::vector<Colour> surface;
     long long surface_width = 0;
     std::unique_ptr<Control> control;
+    // Its standard scroll bars (SB_HORZ, SB_VERT): "the default range for a
+    // standard scroll bar is 0 through 100".
+    struct ScrollState {
+        long long min = 0, max = 100, page = 0, pos = 0;
+    } scroll_bars[2];
 };
 
 inline constexpr Colour kFrameColor = 0x2B579A;   // the frame, as the system paints it

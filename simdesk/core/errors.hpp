@@ -2,7 +2,22 @@
 // it (SetLastError), GetLastError reads it back.
 #pragma once
 
+#include <exception>
+#include <string>
+
 namespace simdesk {
+
+// Something Windows documents that the simulated desktop deliberately leaves
+// out (a control's message, say): the call fails loudly instead of answering
+// 0. Each face raises NotImplementedError with the text.
+class NotModelled : public std::exception {
+  public:
+    explicit NotModelled(const std::string& what) : what_(what + " is not modelled by the simulated desktop") {}
+    const char* what() const noexcept override { return what_.c_str(); }
+
+  private:
+    std::string what_;
+};
 
 unsigned last_error();
 void set_last_error(unsigned code);

@@ -151,7 +151,7 @@ def test_text_by_message_and_en_change(dialog):
     assert (1, c.EN_CHANGE) in commands and (2, c.EN_CHANGE) not in commands
     commands.clear()
     chars(multi, "!")
-    assert commands == [(2, c.EN_CHANGE)]
+    assert commands == [(2, 0x400), (2, c.EN_CHANGE)]  # EN_UPDATE: formatted, not yet shown
 
 
 def test_clipboard_messages(dialog):
