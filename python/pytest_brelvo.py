@@ -35,9 +35,10 @@ class RunningThreadWarning(UserWarning):
 def _message_name(msg: int) -> str:
     import win32con
 
-    for name, value in vars(win32con).items():
-        if name.startswith("WM_") and name not in ("WM_USER", "WM_APP") and value == msg:
-            return name
+    if msg < win32con.WM_USER:  # above, a message means what its window class says
+        for name, value in vars(win32con).items():
+            if value == msg and name.startswith("WM_") and not name.endswith(("FIRST", "LAST")):
+                return name
     for base in ("WM_APP", "WM_USER"):
         if msg >= getattr(win32con, base):
             return f"{base}+{msg - getattr(win32con, base)}"
@@ -81,6 +82,10 @@ def _simdesk_installed() -> bool:
 
 
 if _simdesk_installed():
+    # Installs ctypes' Windows parts now, before any test module is imported:
+    # a module that binds ctypes.wintypes names at its top (from
+    # ctypes.wintypes import RECT) gets structures of Windows' sizes.
+    import simdesk as _simdesk  # noqa: F401
 
     @pytest.fixture
     def desktop() -> Iterator[simdesk.Desktop]:

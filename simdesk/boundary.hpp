@@ -8,7 +8,8 @@ namespace simdesk {
 // Called in a catch block: the exception being handled, set as the current
 // Python error (the GIL held). A Python error already set (py::Error) is
 // kept; an access violation is the OSError ctypes raises for one on Windows,
-// "exception: access violation writing 0x..."; std::invalid_argument is a
+// "exception: access violation writing 0x..."; what the desktop leaves out
+// (NotModelled) is a NotImplementedError; std::invalid_argument is a
 // ValueError, std::bad_alloc a MemoryError, another std::exception a
 // RuntimeError, anything else a SystemError.
 void set_python_error() noexcept;

@@ -17,7 +17,9 @@ from platforms import NO_SIMDESK, SIMDESK, WINDOWS
 
 # Folders of tests that cannot run on this host, with the reason.
 SKIPPED_FOLDERS = {
-    "sim": None if SIMDESK else "the simulated desktop's own tests: " + NO_SIMDESK,
+    # On Windows, those that drive the desktop through the Windows API alone
+    # run there too (tests/sim/conftest.py picks them).
+    "sim": None if SIMDESK or WINDOWS else "the simulated desktop's own tests: " + NO_SIMDESK,
     "windows": None if WINDOWS else "drive real windows: run on Windows (scripts/test_windows.sh runs them under Wine)",
 }
 

@@ -12,7 +12,8 @@
 // (the dialog manager, MessageBox), api_message.cpp
 // (sending, posting, the message loop), api_menu.cpp (menus, accelerator
 // tables), api_gdi.cpp (device
-// contexts, bitmaps, capture), api_clipboard.cpp (the clipboard, global memory).
+// contexts, bitmaps, capture), api_clipboard.cpp (the clipboard, global memory),
+// api_controls.cpp (scroll bars, the standard controls' functions).
 #pragma once
 
 #include <cstddef>
@@ -105,6 +106,19 @@ struct WNDCLASSW {
 static_assert(sizeof(WNDCLASSW) == 72 && offsetof(WNDCLASSW, lpszClassName) == 64);
 
 static_assert(sizeof(Accel) == 6 && offsetof(Accel, cmd) == 4);
+
+// As the headers lay it out (28 bytes); a cbSize of 24 (no nTrackPos) is
+// taken too.
+struct SCROLLINFO {
+    UINT cbSize = sizeof(SCROLLINFO);
+    UINT fMask = 0;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;
+    int nPos = 0;
+    int nTrackPos = 0;
+};
+static_assert(sizeof(SCROLLINFO) == 28);
 
 // A pointer the caller passed cannot be written: Windows' calls probe what
 // they are given and fail with ERROR_NOACCESS, FALSE.
@@ -304,6 +318,25 @@ HACCEL CreateAcceleratorTableW(const ACCEL* accels, int count);
 BOOL DestroyAcceleratorTable(HACCEL table);
 int CopyAcceleratorTableW(HACCEL table, ACCEL* accels, int count);
 int TranslateAcceleratorW(HWND hwnd, HACCEL table, const MSG* msg);
+
+// --- scroll bars and the standard controls' functions (api_controls.cpp) -------
+
+// A window's standard bars (SB_HORZ, SB_VERT) or a scroll bar control's
+// (SB_CTL). SetScrollInfo answers the position afterwards, 0 on failure.
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
+int GetScrollPos(HWND hwnd, int bar);
+BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);
+BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max);
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+// `info` is a COMBOBOXINFO (64 bytes) in the caller's memory.
+BOOL GetComboBoxInfo(HWND hwnd, void* info);
+// A control message whose parameters point to binary data the controls'
+// table names (pointer_params: a DWORD, a RECT, an array of ints, ...): that
+// memory of the caller's is lent to the window for the length of the call.
+// Text pointers pass as they are (UTF-16 already).
+LRESULT send_lending(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
 // --- activation and focus (api_windows.cpp) ------------------------------------
 

@@ -112,11 +112,7 @@ Handle Clipboard::render(unsigned format, GlobalMemory& memory) {
     if (format == CF_LOCALE) {
         bytes.assign(reinterpret_cast<const char*>(&kInputLanguage), sizeof kInputLanguage);
     } else {
-        const unsigned source = *std::find_if(order_.begin(), order_.end(), is_text);
-        const Handle from = data_.at(source);
-        const std::u16string text =
-            source == CF_UNICODETEXT ? text_of<char16_t>(memory, from)
-                                     : to_unicode(text_of<char>(memory, from), source == CF_TEXT ? CodePage::ansi : CodePage::oem);
+        const std::u16string text = placed_text(memory);
         if (format == CF_UNICODETEXT) {
             bytes.assign(reinterpret_cast<const char*>(text.data()), text.size() * 2);
             bytes.append(2, '\0');
@@ -140,19 +136,19 @@ std::vector<unsigned> Clipboard::formats() const {
     return result;
 }
 
+// The text the first text format placed holds, in UTF-16: what every text
+// format is synthesised from.
+std::u16string Clipboard::placed_text(const GlobalMemory& memory) const {
+    const unsigned source = *std::find_if(order_.begin(), order_.end(), is_text);
+    const Handle from = data_.at(source);
+    return source == CF_UNICODETEXT ? text_of<char16_t>(memory, from)
+                                    : to_unicode(text_of<char>(memory, from), source == CF_TEXT ? CodePage::ansi : CodePage::oem);
+}
+
 std::optional<std::u16string> Clipboard::text(const GlobalMemory& memory) const {
-    auto it = data_.find(CF_UNICODETEXT);
-    if (it == data_.end()) return std::nullopt;
-    const std::byte* bytes = memory.data(it->second);
-    const std::size_t units = memory.size(it->second) / 2;
-    std::u16string text;
-    for (std::size_t i = 0; i < units; ++i) {
-        char16_t unit = 0;
-        std::memcpy(&unit, bytes + 2 * i, 2);
-        if (unit == 0) break;
-        text.push_back(unit);
-    }
-    return text;
+    if (auto it = data_.find(CF_UNICODETEXT); it != data_.end()) return text_of<char16_t>(memory, it->second);
+    if (!std::any_of(order_.begin(), order_.end(), is_text)) return std::nullopt;
+    return placed_text(memory);
 }
 
 void Clipboard::reset(GlobalMemory& memory) {

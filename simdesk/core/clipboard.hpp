@@ -44,7 +44,8 @@ class Clipboard {
     std::optional<Task> holder() const { return holder_; }
     long long owner() const { return owner_; }  // the window of the last EmptyClipboard
     std::vector<unsigned> formats() const;  // those placed, ascending
-    // The CF_UNICODETEXT data up to its first NUL, as UTF-16 code units.
+    // The CF_UNICODETEXT data up to its first NUL, as UTF-16 code units: as
+    // placed, or as synthesised from the text format placed.
     std::optional<std::u16string> text(const GlobalMemory& memory) const;
     unsigned sequence() const { return sequence_; }
     void force_close() { holder_.reset(); }
@@ -55,6 +56,7 @@ class Clipboard {
     void discard(GlobalMemory& memory);
     std::vector<unsigned> synthesised() const;
     Handle render(unsigned format, GlobalMemory& memory);
+    std::u16string placed_text(const GlobalMemory& memory) const;
 
     std::optional<Task> holder_;
     long long opened_with_ = 0;  // the window given to OpenClipboard

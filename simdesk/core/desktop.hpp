@@ -191,6 +191,11 @@ struct Window {
         long long colorref = 0;  // the key as given
     } layered;
     bool caption_inverted = false;  // FlashWindow turned the caption over
+    // Its standard scroll bars (SB_HORZ, SB_VERT): "the default range for a
+    // standard scroll bar is 0 through 100".
+    struct ScrollState {
+        long long min = 0, max = 100, page = 0, pos = 0;
+    } scroll_bars[2];
 };
 
 inline constexpr Colour kFrameColor = 0x2B579A;   // the frame, as the system paints it

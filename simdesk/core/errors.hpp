@@ -2,15 +2,21 @@
 // it (SetLastError), GetLastError reads it back.
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 namespace simdesk {
 
-// What the desktop deliberately leaves out of a Windows function it has
-// (an owner-drawn menu item, say): both faces raise NotImplementedError.
-struct NotModelled : std::runtime_error {
-    explicit NotModelled(const std::string& what) : std::runtime_error(what + " is not modelled by the simulated desktop") {}
+// Something Windows documents that the simulated desktop deliberately leaves
+// out (a control's message, say): the call fails loudly instead of answering
+// 0. Each face raises NotImplementedError with the text.
+class NotModelled : public std::exception {
+  public:
+    explicit NotModelled(const std::string& what) : what_(what + " is not modelled by the simulated desktop") {}
+    const char* what() const noexcept override { return what_.c_str(); }
+
+  private:
+    std::string what_;
 };
 
 unsigned last_error();

@@ -85,8 +85,12 @@ void Desktop::press(Button button, bool down) {
     const bool dblclk = down && double_click(button, target, wants_double);
     if (w == nullptr) return;  // the bare desktop takes the click
     if (!enabled(*w)) return;  // a disabled window takes no input
-    // A press activates the window it lands on.
-    if (down && root(target) != foreground_) activate(target, true);
+    // A press activates the window it lands on; "a top-level window created
+    // with [WS_EX_NOACTIVATE] does not become the foreground window when the
+    // user clicks it".
+    const Window* top = find(root(target));
+    if (down && root(target) != foreground_ && (top == nullptr || (top->exstyle & WS_EX_NOACTIVATE) == 0))
+        activate(target, true);
     w = find(target);
     if (w == nullptr) return;
     const Rect client = client_rect(*w);

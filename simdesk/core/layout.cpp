@@ -1,5 +1,7 @@
 #include "layout.hpp"
 
+#include <span>
+
 #include "win32.hpp"
 
 namespace simdesk::layout {
@@ -51,6 +53,10 @@ constexpr Key kKeys[] = {
     {VK_PRIOR, 0x49, true}, {VK_LEFT, 0x4B, true}, {VK_RIGHT, 0x4D, true}, {VK_END, 0x4F, true},
     {VK_DOWN, 0x50, true}, {VK_NEXT, 0x51, true}, {VK_INSERT, 0x52, true}, {VK_DELETE, 0x53, true},
 };
+
+// Keys found only by their scan code: the keypad's Enter (E0 1C) is
+// VK_RETURN, whose scan code is the main Enter's.
+constexpr Key kByScanOnly[] = {{VK_RETURN, 0x1C, true}};
 
 // MAPVK_VK_TO_VSC and MAPVK_VSC_TO_VK speak of Shift, Ctrl and Alt, not their sides.
 unsigned generic(unsigned vk) {
@@ -127,9 +133,11 @@ unsigned map_virtual_key(unsigned code, unsigned type) {
         case MAPVK_VSC_TO_VK:
         case MAPVK_VSC_TO_VK_EX: {
             const bool extended = (code & 0xFF00) == 0xE000;
-            for (const Key& k : kKeys) {
-                if (k.scan == (code & 0xFF) && k.extended == extended)
-                    return type == MAPVK_VSC_TO_VK ? generic(k.vk) : k.vk;
+            for (const auto& keys : {std::span<const Key>(kKeys), std::span<const Key>(kByScanOnly)}) {
+                for (const Key& k : keys) {
+                    if (k.scan == (code & 0xFF) && k.extended == extended)
+                        return type == MAPVK_VSC_TO_VK ? generic(k.vk) : k.vk;
+                }
             }
             return 0;
         }

@@ -62,6 +62,7 @@ inline constexpr long long WS_EX_DLGMODALFRAME = 0x1;
 inline constexpr long long WS_EX_TOPMOST = 0x8;
 inline constexpr long long WS_EX_CLIENTEDGE = 0x200;
 inline constexpr long long WS_EX_STATICEDGE = 0x20000;
+inline constexpr long long WS_EX_NOACTIVATE = 0x08000000;
 inline constexpr long long CW_USEDEFAULT = -0x80000000LL;
 
 // Class styles.

@@ -22,6 +22,7 @@ class Gil {
     ~Gil() { PyGILState_Release(state_); }
     Gil(const Gil&) = delete;
     Gil& operator=(const Gil&) = delete;
+    bool was_held() const { return state_ == PyGILState_LOCKED; }
 
   private:
     PyGILState_STATE state_;
@@ -38,8 +39,10 @@ void exception_escaped(bool raising, const char* function) noexcept;
 // 0 (null), as Windows does.
 template <class Fn>
 auto guarded(Fn&& fn, const char* function = "a call through ctypes") noexcept -> decltype(fn()) {
-    const bool raising = PyGILState_Check() != 0;
-    Gil gil;
+    // Whether the caller held the GIL: PyGILState_Check answers 1 for every
+    // thread once the process has had a subinterpreter.
+    const Gil gil;
+    const bool raising = gil.was_held();
     try {
         const simdesk::Entered entered;
         return fn();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "api.hpp"
+#include "controls/controls.hpp"
 #include "errors.hpp"
 #include "export.hpp"
 #include "text.hpp"
@@ -86,6 +87,72 @@ class WideArg {
 };
 
 constexpr std::uintptr_t kLargestTextBuffer = 1 << 24;  // units; a larger WM_GETTEXT size is cut to it
+
+// A control message whose parameters point to something (the controls'
+// table says what): text is copied across as UTF-16 and what the control
+// writes comes back in the host's characters; binary data the core lends as
+// it lies (api::send_lending).
+std::intptr_t send_with_pointers(api::HWND h, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+    using simdesk::controls::Points;
+    const simdesk::controls::PointerParams shape = simdesk::controls::pointer_params(msg);
+    const std::uintptr_t raw[2] = {wparam, static_cast<std::uintptr_t>(lparam)};
+    const Points points[2] = {shape.wparam, shape.lparam};
+    std::uintptr_t sent[2] = {wparam, static_cast<std::uintptr_t>(lparam)};
+    std::optional<simdesk::Lent> texts[2];
+    std::size_t sizes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const std::uintptr_t at = raw[i], other = raw[1 - i];
+        if (at == 0) continue;
+        switch (points[i]) {
+            case Points::text_in: {
+                Text text = from_host(reinterpret_cast<const wchar_t*>(at));
+                text.push_back(0);
+                texts[i].emplace(d().memory(), std::move(text), false);
+                break;
+            }
+            case Points::text_out:
+                sizes[i] = std::min(other, kLargestTextBuffer);
+                if (sizes[i] != 0) texts[i].emplace(d().memory(), std::u16string(sizes[i], u'\0'), true);
+                break;
+            case Points::line_out: {
+                std::uint16_t size = 0;
+                std::memcpy(&size, reinterpret_cast<const void*>(at), 2);
+                std::u16string units(std::max<std::size_t>(size, 1), u'\0');
+                units[0] = static_cast<char16_t>(size);
+                sizes[i] = size;
+                texts[i].emplace(d().memory(), std::move(units), true);
+                break;
+            }
+            case Points::item_text_out: {
+                const api::LRESULT length = api::SendMessageW(h, shape.length_message, wparam, 0);
+                if (length < 0) break;
+                sizes[i] = static_cast<std::size_t>(length) + 1;
+                texts[i].emplace(d().memory(), std::u16string(sizes[i], u'\0'), true);
+                break;
+            }
+            default: break;
+        }
+        if (texts[i]) sent[i] = texts[i]->address();
+    }
+    const api::LRESULT result = api::send_lending(h, msg, sent[0], static_cast<api::LPARAM>(sent[1]));
+    for (int i = 0; i < 2; ++i) {
+        if (!texts[i] || points[i] == Points::text_in) continue;
+        const std::u16string& units = texts[i]->units();
+        auto* out = reinterpret_cast<wchar_t*>(raw[i]);
+        if (points[i] == Points::line_out) {
+            // No NUL: as many characters as the control copied.
+            const Text line = units.substr(0, std::min(static_cast<std::size_t>(std::max<api::LRESULT>(0, result)), sizes[i]));
+            std::vector<wchar_t> host(line.size() + 1);
+            to_host(line, host.data());
+            std::size_t count = 0;
+            while (host[count] != 0) ++count;
+            std::memcpy(out, host.data(), count * sizeof(wchar_t));
+        } else {
+            to_host(units.substr(0, std::min(units.find(u'\0'), sizes[i] - 1)), out);
+        }
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -477,8 +544,42 @@ SIMDESK_EXPORT std::intptr_t SendMessageW(void* hwnd, unsigned msg, std::uintptr
             }
             default: break;
         }
-        return api::SendMessageW(h, msg, wparam, lparam);
+        return send_with_pointers(h, msg, wparam, lparam);
     });
+}
+
+// --- scroll bars and the controls' functions ---------------------------------------
+
+SIMDESK_EXPORT int SetScrollInfo(void* hwnd, int bar, const api::SCROLLINFO* info, int redraw) {
+    return guarded([=] { return api::SetScrollInfo(hwnd_of(hwnd), bar, info, redraw); });
+}
+
+SIMDESK_EXPORT int GetScrollInfo(void* hwnd, int bar, api::SCROLLINFO* info) {
+    return guarded([=] { return api::GetScrollInfo(hwnd_of(hwnd), bar, info); });
+}
+
+SIMDESK_EXPORT int SetScrollPos(void* hwnd, int bar, int pos, int redraw) {
+    return guarded([=] { return api::SetScrollPos(hwnd_of(hwnd), bar, pos, redraw); });
+}
+
+SIMDESK_EXPORT int GetScrollPos(void* hwnd, int bar) {
+    return guarded([=] { return api::GetScrollPos(hwnd_of(hwnd), bar); });
+}
+
+SIMDESK_EXPORT int SetScrollRange(void* hwnd, int bar, int min, int max, int redraw) {
+    return guarded([=] { return api::SetScrollRange(hwnd_of(hwnd), bar, min, max, redraw); });
+}
+
+SIMDESK_EXPORT int GetScrollRange(void* hwnd, int bar, int* min, int* max) {
+    return guarded([=] { return api::GetScrollRange(hwnd_of(hwnd), bar, min, max); });
+}
+
+SIMDESK_EXPORT int ShowScrollBar(void* hwnd, int bar, int show) {
+    return guarded([=] { return api::ShowScrollBar(hwnd_of(hwnd), bar, show); });
+}
+
+SIMDESK_EXPORT int GetComboBoxInfo(void* hwnd, void* info) {
+    return guarded([=] { return api::GetComboBoxInfo(hwnd_of(hwnd), info); });
 }
 
 SIMDESK_EXPORT std::intptr_t SendMessageTimeoutW(void* hwnd, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam,

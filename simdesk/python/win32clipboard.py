@@ -10,13 +10,31 @@ import ctypes as _ctypes
 import pywintypes as _pywintypes
 from simdesk import _native, _pywin32, _windll
 
-CF_TEXT = 1
+# Constants: written by tests/sim/win32_constants.py from the SDK's headers; do not edit.
 CF_BITMAP = 2
-CF_OEMTEXT = 7
 CF_DIB = 8
-CF_UNICODETEXT = 13
+CF_DIBV5 = 17
+CF_DIF = 5
+CF_DSPBITMAP = 130
+CF_DSPENHMETAFILE = 142
+CF_DSPMETAFILEPICT = 131
+CF_DSPTEXT = 129
+CF_ENHMETAFILE = 14
 CF_HDROP = 15
 CF_LOCALE = 16
+CF_MAX = 18
+CF_METAFILEPICT = 3
+CF_OEMTEXT = 7
+CF_OWNERDISPLAY = 128
+CF_PALETTE = 9
+CF_PENDATA = 10
+CF_RIFF = 11
+CF_SYLK = 4
+CF_TEXT = 1
+CF_TIFF = 6
+CF_UNICODETEXT = 13
+CF_WAVE = 12
+# (end of the written constants)
 
 error = _pywintypes.error
 

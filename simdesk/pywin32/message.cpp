@@ -1,8 +1,11 @@
 // Messages: window procedures, sending, posting and pumping.
 #include "face.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
+
+#include "controls/controls.hpp"
 
 namespace simdesk::face {
 
@@ -73,10 +76,31 @@ py::Ref handle_now(const Args& args, Handle&& handle) {
 }
 
 py::Ref SendMessage(PyObject* const* a, Py_ssize_t n) {
+    // An int parameter may be the address of the script's own memory (a
+    // ctypes structure), lent as the ctypes face lends it.
     return handle_now(Args("SendMessage", a, n, 2, 4), [](Hwnd hwnd, const Message& message) {
-        return static_cast<long long>(api::SendMessageW(hwnd, message.msg, static_cast<api::WPARAM>(message.wparam),
+        return static_cast<long long>(api::send_lending(hwnd, message.msg, static_cast<api::WPARAM>(message.wparam),
                                                         static_cast<api::LPARAM>(message.lparam)));
     });
+}
+
+// Edit_GetLine(hwnd, line, size=128): EM_GETLINE into a buffer of `size`
+// characters (its first WORD says so), the characters copied as a str.
+py::Ref Edit_GetLine(PyObject* const* a, Py_ssize_t n) {
+    Args args("Edit_GetLine", a, n, 2, 3);
+    const Hwnd hwnd = args.hwnd(0);
+    const long long line = args.int32(1);
+    const long long size = args.given(2) ? args.int32(2) : 128;
+    if (size < 1 || size > 0xFFFF) {
+        PyErr_SetString(PyExc_ValueError, "Edit_GetLine(): size must be between 1 and 65535");
+        throw py::Error{};
+    }
+    Text buffer(static_cast<std::size_t>(size), u'\0');
+    buffer[0] = static_cast<char16_t>(size);
+    const Lent lent(desktop().memory(), std::move(buffer), true);
+    const api::LRESULT copied = api::SendMessageW(hwnd, controls::EM_GETLINE, static_cast<api::WPARAM>(line),
+                                                  static_cast<api::LPARAM>(lent.address()));
+    return utf16_string(lent.units().substr(0, static_cast<std::size_t>(std::clamp<long long>(copied, 0, size))));
 }
 
 py::Ref PostMessage(PyObject* const* a, Py_ssize_t n) {
@@ -254,9 +278,9 @@ py::Ref PumpMessages(PyObject* const* a, Py_ssize_t n) {
 }
 
 py::Ref MAKELONG(PyObject* const* a, Py_ssize_t n) {
-    Args args("MAKELONG", a, n, 2, 2);
-    const auto low = static_cast<unsigned long long>(args.param(0));
-    const auto high = static_cast<unsigned long long>(args.param(1));
+    Args args("MAKELONG", a, n, 2, 2);  // pywin32 takes C longs: 32 bits on Windows
+    const auto low = static_cast<unsigned long long>(args.int32(0));
+    const auto high = static_cast<unsigned long long>(args.int32(1));
     return py::integer(make_long(low, high));
 }
 
@@ -355,6 +379,7 @@ py::Ref release_procs(PyObject* const* a, Py_ssize_t n) {
 }  // namespace scene
 
 PyMethodDef message_methods[] = {
+    method<Edit_GetLine>("Edit_GetLine", "Edit_GetLine(hwnd, line, size=128) -> the line's text"),
     method<SendMessage>("SendMessage", "SendMessage(hwnd, msg, wparam=0, lparam=0) -> result"),
     method<PostMessage>("PostMessage", "PostMessage(hwnd, msg, wparam=0, lparam=0); delivered by simdesk.pump()"),
     method<DefWindowProc>("DefWindowProc", "DefWindowProc(hwnd, msg, wparam, lparam) -> result"),

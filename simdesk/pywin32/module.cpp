@@ -64,8 +64,20 @@ void lend_host() {
     desktop().set_script_thread(current_thread());
 }
 
+// The desktop is process-global and holds objects of one interpreter, which
+// also releases it at its exit: a second interpreter is refused, even one made
+// with the legacy settings that let it load modules that do not support it.
+bool refuse_subinterpreter() {
+    if (PyInterpreterState_Get() == PyInterpreterState_Main()) return false;
+    PyErr_SetString(PyExc_ImportError,
+                    "simdesk._core cannot be imported in a subinterpreter: the simulated desktop is the whole "
+                    "process's, and belongs to the main interpreter");
+    return true;
+}
+
 int exec(PyObject* module) noexcept {
     try {
+        if (refuse_subinterpreter()) return -1;
         lend_host();
         api::set_identity(current_process());
         if (add_builtins(module) < 0) return -1;

@@ -2,6 +2,8 @@
 // show state, the Z-order, the window longs, hit testing and lookups.
 #include "face.hpp"
 
+#include "controls/controls.hpp"
+
 namespace simdesk::face {
 
 namespace {
@@ -184,6 +186,42 @@ py::Ref EnumPropsEx(PyObject* const* a, Py_ssize_t n) {
     };
     unless_error("EnumPropsEx", [&] { return api::EnumPropsExW(hwnd, proc) == -1 ? 0 : 1; });
     return py::none();
+}
+
+// --- scroll bars -----------------------------------------------------------------------
+
+// PySCROLLINFO: (fMask, nMin, nMax, nPage, nPos, nTrackPos), fMask alone required.
+py::Ref SetScrollInfo(PyObject* const* a, Py_ssize_t n) {
+    Args args("SetScrollInfo", a, n, 3, 4);
+    const Hwnd hwnd = args.hwnd(0);
+    const int bar = static_cast<int>(args.int32(1));
+    py::Borrowed object = args[2];
+    if (!PyTuple_Check(object) || PyTuple_GET_SIZE(object.ptr()) < 1 || PyTuple_GET_SIZE(object.ptr()) > 6) {
+        PyErr_Format(PyExc_TypeError, "SetScrollInfo(): a SCROLLINFO must be a tuple of 1 to 6 ints, not %R", object.ptr());
+        throw py::Error{};
+    }
+    long long fields[6] = {};
+    for (Py_ssize_t k = 0; k < PyTuple_GET_SIZE(object.ptr()); ++k) fields[k] = py::Borrowed(PyTuple_GET_ITEM(object.ptr(), k)).as_long();
+    const bool redraw = !args.given(3) || args[3].truthy();
+    api::SCROLLINFO info;
+    info.fMask = static_cast<unsigned>(fields[0]);
+    info.nMin = static_cast<int>(fields[1]);
+    info.nMax = static_cast<int>(fields[2]);
+    info.nPage = static_cast<unsigned>(fields[3]);
+    info.nPos = static_cast<int>(fields[4]);
+    return py::integer(unless_error("SetScrollInfo", [&] { return api::SetScrollInfo(hwnd, bar, &info, redraw); }));
+}
+
+py::Ref GetScrollInfo(PyObject* const* a, Py_ssize_t n) {
+    Args args("GetScrollInfo", a, n, 2, 3);
+    const Hwnd hwnd = args.hwnd(0);
+    const int bar = static_cast<int>(args.int32(1));
+    api::SCROLLINFO info;
+    info.fMask = args.given(2) ? args.dword(2) : controls::SIF_RANGE | controls::SIF_PAGE | controls::SIF_POS | controls::SIF_TRACKPOS;
+    checked("GetScrollInfo", [&] { return api::GetScrollInfo(hwnd, bar, &info); });
+    return py::tuple({static_cast<long long>(info.fMask), static_cast<long long>(info.nMin), static_cast<long long>(info.nMax),
+                      static_cast<long long>(info.nPage), static_cast<long long>(info.nPos),
+                      static_cast<long long>(info.nTrackPos)});
 }
 
 // --- geometry ------------------------------------------------------------------------
@@ -394,13 +432,17 @@ py::Ref GetDlgCtrlID(PyObject* const* a, Py_ssize_t n) {
     return py::integer(unless_error("GetDlgCtrlID", [&] { return api::GetDlgCtrlID(hwnd); }));
 }
 
-// (thread id, process id) of the code that created the window.
+// [thread id, process id] of the code that created the window: a list, as
+// pywin32 gives it (its stubs say a tuple).
 py::Ref GetWindowThreadProcessId(PyObject* const* a, Py_ssize_t n) {
     Args args("GetWindowThreadProcessId", a, n, 1, 1);
     const Hwnd hwnd = args.hwnd(0);
     api::DWORD process = 0;
     const api::DWORD thread = checked("GetWindowThreadProcessId", [&] { return api::GetWindowThreadProcessId(hwnd, &process); });
-    return py::tuple({static_cast<long long>(thread), static_cast<long long>(process)});
+    py::Ref result = py::list();
+    py::append(result, py::integer(static_cast<long long>(thread)));
+    py::append(result, py::integer(static_cast<long long>(process)));
+    return result;
 }
 
 }  // namespace
@@ -488,6 +530,10 @@ PyMethodDef windows_methods[] = {
     method<MoveWindow>("MoveWindow", "MoveWindow(hwnd, x, y, width, height, repaint)"),
     method<GetWindowPlacement>("GetWindowPlacement",
                                "GetWindowPlacement(hwnd) -> (flags, showCmd, min position, max position, normal rect)"),
+    method<SetScrollInfo>("SetScrollInfo",
+                          "SetScrollInfo(hwnd, bar, (mask, min, max, page, pos, trackpos), redraw=True) -> position"),
+    method<GetScrollInfo>("GetScrollInfo",
+                          "GetScrollInfo(hwnd, bar, mask=SIF_ALL) -> (mask, min, max, page, pos, trackpos)"),
     method<ScreenToClient>("ScreenToClient", "ScreenToClient(hwnd, (x, y)) -> (x, y)"),
     method<SetWindowPlacement>("SetWindowPlacement",
                                "SetWindowPlacement(hwnd, (flags, showCmd, min position, max position, normal rect))"),
@@ -526,7 +572,7 @@ PyMethodDef windows_methods[] = {
     method<GetDlgItem>("GetDlgItem", "GetDlgItem(hwnd, id) -> the child with that control id"),
     method<GetDlgCtrlID>("GetDlgCtrlID", "GetDlgCtrlID(hwnd) -> control id"),
     method<GetWindowThreadProcessId>("GetWindowThreadProcessId",
-                                     "GetWindowThreadProcessId(hwnd) -> (thread id, process id)"),
+                                     "GetWindowThreadProcessId(hwnd) -> [thread id, process id]"),
     method<scene::create_window>("create_window", nullptr),
     method<scene::destroy_window>("destroy_window", nullptr),
     method<scene::z_order>("z_order", nullptr),

@@ -146,3 +146,21 @@ def test_the_fixture_type_is_the_scene_api_of_the_module():
             (p.name, p.kind, p.annotation, p.default is p.empty) for p in function.parameters.values()
         ], name
         assert protocol.return_annotation == function.return_annotation, name
+
+
+@needs_simdesk
+def test_wintypes_bound_at_a_test_modules_top_have_windows_sizes(tmp_path):
+    # The module binds RECT before the desktop fixture runs: the plugin has
+    # given ctypes.wintypes Windows' sizes before any test module is imported.
+    (tmp_path / "test_early_rect.py").write_text(
+        "import ctypes\n"
+        "from ctypes.wintypes import RECT\n"
+        "def test_rect(desktop):\n"
+        "    hwnd = desktop.create_window((10, 20, 30, 40))\n"
+        "    rect = RECT()\n"
+        "    assert ctypes.windll.user32.GetWindowRect(hwnd, ctypes.byref(rect))\n"
+        "    assert (ctypes.sizeof(RECT), rect.left, rect.top, rect.right, rect.bottom) == (16, 10, 20, 30, 40)\n",
+        encoding="utf-8",
+    )
+    result = run_pytest(tmp_path, "-q", "test_early_rect.py")
+    assert "1 passed" in result.stdout, result.stdout + result.stderr

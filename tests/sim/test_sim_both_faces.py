@@ -190,7 +190,7 @@ def c_text(name: str, zero_fails: bool = False) -> Callable[[int], Any]:
 def c_thread_process(hwnd: int) -> Any:
     process = DWORD()
     thread = u("GetWindowThreadProcessId", DWORD, H, ctypes.POINTER(DWORD))(hwnd, ctypes.byref(process))
-    return checked(thread, (thread, process.value))
+    return checked(thread, [thread, process.value])
 
 
 def c_enum(name: str, *parent: int, stop_after: int = 0) -> Any:
@@ -304,6 +304,32 @@ def c_get_text(hwnd: int, size: int) -> Any:
     buffer = ctypes.create_unicode_buffer(size)
     copied = u("SendMessageW", LPARAM, H, UINT, W.WPARAM, W.LPWSTR)(hwnd, c.WM_GETTEXT, size, buffer)
     return copied, buffer.value
+
+
+class SCROLLINFO(ctypes.Structure):
+    _fields_ = [("cbSize", UINT), ("fMask", UINT), ("nMin", INT), ("nMax", INT), ("nPage", UINT), ("nPos", INT),
+                ("nTrackPos", INT)]
+
+
+SB_CTL, SIF_ALL, SBS_VERT, EM_GETLINE = 2, 0x17, 1, 0xC4  # as the SDK headers define them
+
+
+def c_set_scroll_info(hwnd: int, bar: int, fields: tuple, redraw: bool) -> Any:
+    info = SCROLLINFO(ctypes.sizeof(SCROLLINFO), *fields)
+    return unless_error(u("SetScrollInfo", INT, H, INT, ctypes.POINTER(SCROLLINFO), BOOL)(hwnd, bar, ctypes.byref(info), redraw))
+
+
+def c_get_scroll_info(hwnd: int, bar: int, mask: int) -> Any:
+    info = SCROLLINFO(ctypes.sizeof(SCROLLINFO), mask)
+    got = u("GetScrollInfo", BOOL, H, INT, ctypes.POINTER(SCROLLINFO))(hwnd, bar, ctypes.byref(info))
+    return checked(got, (info.fMask, info.nMin, info.nMax, info.nPage, info.nPos, info.nTrackPos))
+
+
+def c_edit_get_line(hwnd: int, line: int, size: int) -> Any:
+    buffer = ctypes.create_unicode_buffer(max(size, 1))
+    ctypes.memmove(buffer, ctypes.byref(W.WORD(size)), 2)
+    copied = u("SendMessageW", LPARAM, H, UINT, W.WPARAM, W.LPWSTR)(hwnd, EM_GETLINE, line, buffer)
+    return buffer[:copied]
 
 
 def c_send_timeout(hwnd: int, msg: int, wparam: int, lparam: int, flags: int, timeout: int) -> Any:
@@ -729,6 +755,13 @@ def calls() -> list[Call]:
     add("SendMessage", py("SendMessage"), c_send_text, ("button", c.WM_SETTEXT, 0, "Cancel \U0001F600"),
         ("edit", c.WM_SETTEXT, 0, ""))
     add("SendMessage", py_get_text, c_get_text, ("edit", 32), ("main", 3), (GONE, 8))
+    add("Edit_GetLine", py("Edit_GetLine"), c_edit_get_line, ("edit", 0, 128), ("edit", 0, 2), ("edit", 5, 16))
+    add("SetScrollInfo", py("SetScrollInfo"), c_set_scroll_info,
+        ("scrollbar", SB_CTL, (SIF_ALL, 0, 50, 10, 20, 0), True), ("scrollbar", SB_CTL, (c.SIF_POS, 0, 0, 0, 99, 0), False),
+        ("main", c.SB_VERT, (c.SIF_POS, 0, 0, 0, 5, 0), True), (GONE, SB_CTL, (c.SIF_POS, 0, 0, 0, 5, 0), True))
+    add("GetScrollInfo", py("GetScrollInfo"), c_get_scroll_info,
+        ("scrollbar", SB_CTL, SIF_ALL), ("scrollbar", SB_CTL, c.SIF_RANGE), ("main", c.SB_VERT, SIF_ALL),
+        (GONE, SB_CTL, SIF_ALL))
     add("PostMessage", py("PostMessage"), lambda *a: checked(post(*a)),
         ("main", c.WM_USER, 1, 2), ("button", c.WM_KEYDOWN, 0x41, 0x1E0001), (GONE, c.WM_USER, 0, 0))
     add("SendMessageTimeout", py("SendMessageTimeout"), c_send_timeout,
@@ -842,6 +875,8 @@ def build_scene() -> dict[str, int]:
     scene["button"] = win32gui.CreateWindowEx(0, "Button", "OK", child, 10, 10, 80, 30, scene["main"], 7, 0, None)
     scene["edit"] = win32gui.CreateWindowEx(0, "Edit", "text", child, 10, 50, 200, 24, scene["main"], 8, 0, None)
     scene["hidden_child"] = win32gui.CreateWindowEx(0, "Static", "label", child, 5, 5, 50, 20, scene["hidden"], 9, 0, None)
+    scene["scrollbar"] = win32gui.CreateWindowEx(0, "ScrollBar", "", child | SBS_VERT, 300, 10, 16, 100, scene["main"], 10,
+                                                 0, None)
     scene["popup"] = win32gui.CreateWindowEx(0, "Static", "Popup", c.WS_POPUP | c.WS_VISIBLE, 150, 150, 100, 60,
                                              scene["main"], 0, 0, None)
     win32clipboard.OpenClipboard()
@@ -856,7 +891,7 @@ def build_scene() -> dict[str, int]:
 
 def logged(msg: int, wparam: int, lparam: int) -> tuple[int, int, Any]:
     """A delivered message; the text messages' pointers are the caller's own buffers."""
-    return (msg, wparam, "a buffer" if msg in (c.WM_SETTEXT, c.WM_GETTEXT) and lparam else lparam)
+    return (msg, wparam, "a buffer" if msg in (c.WM_SETTEXT, c.WM_GETTEXT, EM_GETLINE) and lparam else lparam)
 
 
 def state(scene: dict[str, int]) -> dict[str, Any]:

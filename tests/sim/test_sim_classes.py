@@ -6,6 +6,7 @@ import threading
 import pytest
 
 import pywintypes
+from platforms import WINE
 import simdesk
 import win32api
 import win32con as c
@@ -47,13 +48,14 @@ def error_of(call):
     return caught.value.args[:2]
 
 
+@pytest.mark.windows_api
 def test_a_class_registers_once_and_is_found_by_name_or_atom():
     atom = register("App")
     assert atom >= 0xC000 and register("Other") == atom + 1
     assert error_of(lambda: register("APP")) == (1410, "RegisterClass")  # names ignore case
     by_atom = win32gui.CreateWindow(atom, "By atom", OVERLAPPED, 0, 0, 100, 100, 0, 0, 0, None)
     assert win32gui.GetClassName(by_atom) == "App" and win32gui.GetClassName(create("app")) == "App"
-    assert error_of(lambda: create("Nowhere")) == (1407, "CreateWindowEx")
+    assert error_of(lambda: create("Nowhere")) == (1411 if WINE else 1407, "CreateWindowEx")  # Wine: "class does not exist"
     assert error_of(lambda: win32gui.UnregisterClass("App", 0)) == (1412, "UnregisterClass")
     win32gui.UnregisterClass("Other", 0)
     assert error_of(lambda: win32gui.UnregisterClass("Other", 0)) == (1411, "UnregisterClass")
@@ -85,6 +87,7 @@ def test_a_window_that_refuses_creation_is_not_made(answers, code):
     assert simdesk.z_order() == [] and c.WM_NCDESTROY in log
 
 
+@pytest.mark.windows_api
 def test_the_dict_form_answers_its_messages_and_leaves_the_rest_to_def_window_proc():
     seen = []
     register("App", {c.WM_USER: lambda hwnd, msg, wparam, lparam: seen.append((wparam, lparam)) or 7})
@@ -93,12 +96,14 @@ def test_the_dict_form_answers_its_messages_and_leaves_the_rest_to_def_window_pr
     assert win32gui.SendMessage(hwnd, c.WM_GETTEXTLENGTH) == 5
 
 
+@pytest.mark.windows_api
 def test_a_child_needs_a_parent():
     register("App")
     assert error_of(lambda: create("App", style=c.WS_CHILD)) == (1406, "CreateWindowEx")
     assert error_of(lambda: create("App", style=c.WS_CHILD, parent=0x4242)) == (1400, "CreateWindowEx")
 
 
+@pytest.mark.windows_api
 def test_destroy_window_takes_owned_and_child_windows_in_windows_order():
     order = []
     register("App", lambda h, m, w, l: (order.append((names[h], m)) if m in (c.WM_DESTROY, c.WM_NCDESTROY) else None)
@@ -116,9 +121,10 @@ def test_destroy_window_takes_owned_and_child_windows_in_windows_order():
                      ("child", c.WM_DESTROY), ("grandchild", c.WM_DESTROY), ("grandchild", c.WM_NCDESTROY),
                      ("child", c.WM_NCDESTROY), ("top", c.WM_NCDESTROY)]
     assert not any(win32gui.IsWindow(h) for h in names)
-    assert error_of(lambda: win32gui.DestroyWindow(top)) == (1400, "DestroyWindow")
+    assert error_of(lambda: win32gui.DestroyWindow(top)) == (5 if WINE else 1400, "DestroyWindow")  # Wine: access denied
 
 
+@pytest.mark.windows_api
 def test_only_the_creating_thread_destroys_a_window():
     register("App")
     hwnd = create("App")
@@ -200,12 +206,16 @@ def test_the_frame_follows_the_style(style, exstyle, insets):
     assert win32gui.GetClientRect(hwnd)[2:] == (300 - insets[0] - insets[2], 200 - insets[1] - insets[3])
 
 
+@pytest.mark.windows_api
 def test_module_handle_and_ids_of_the_creator():
     register("App")
     hwnd = create("App")
     assert win32gui.GetModuleHandle(None) == win32api.GetModuleHandle(None) > 0
-    assert win32process.GetWindowThreadProcessId(hwnd) == (threading.get_native_id(), os.getpid())
+    assert win32process.GetWindowThreadProcessId(hwnd) == [threading.get_native_id(), os.getpid()]  # a list, as pywin32 gives it
     assert (win32api.GetCurrentThreadId(), win32api.GetCurrentProcessId()) == (threading.get_native_id(), os.getpid())
+
+
+def test_other_modules_handles_are_not_modelled():
     with pytest.raises(NotImplementedError, match="own module only"):
         win32api.GetModuleHandle("user32.dll")
 

@@ -286,3 +286,29 @@ def test_synthesised_blocks_are_the_systems_and_go_with_the_data():
     win32clipboard.EmptyClipboard()
     assert simdesk.global_memory() == (0, 0) and win32clipboard.CountClipboardFormats() == 0
     win32clipboard.CloseClipboard()
+
+
+@pytest.mark.parametrize(
+    "format, text, unicode",
+    [
+        (c.CF_TEXT, "caf\xe9 \u20ac", "caf\xe9 \u20ac"),  # pywin32's SetClipboardText default
+        (c.CF_OEMTEXT, b"caf\x82", "caf\xe9"),  # code page 437's e acute
+        (c.CF_TEXT, "\u4e16", "?"),  # what the ANSI code page lacks was stored as '?'
+    ],
+)
+def test_the_scene_reads_the_text_a_reader_gets_whatever_format_it_was_placed_in(format, text, unicode):
+    win32clipboard.OpenClipboard()
+    win32clipboard.EmptyClipboard()
+    win32clipboard.SetClipboardText(text, format)
+    assert simdesk.clipboard_text() == unicode  # before any reader asked for CF_UNICODETEXT
+    assert win32clipboard.GetClipboardData(c.CF_UNICODETEXT) == unicode
+    win32clipboard.CloseClipboard()
+    assert simdesk.clipboard_text() == unicode and simdesk.clipboard_formats() == [format]
+
+
+def test_the_scene_reads_no_text_from_a_clipboard_without_any():
+    win32clipboard.OpenClipboard()
+    win32clipboard.EmptyClipboard()
+    win32clipboard.SetClipboardData(c.CF_DIB, b"\0" * 40)
+    win32clipboard.CloseClipboard()
+    assert simdesk.clipboard_text() is None

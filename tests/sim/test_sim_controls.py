@@ -151,7 +151,7 @@ def test_text_by_message_and_en_change(dialog):
     assert (1, c.EN_CHANGE) in commands and (2, c.EN_CHANGE) not in commands
     commands.clear()
     chars(multi, "!")
-    assert commands == [(2, c.EN_CHANGE)]
+    assert commands == [(2, 0x400), (2, c.EN_CHANGE)]  # EN_UPDATE: formatted, not yet shown
 
 
 def test_clipboard_messages(dialog):
@@ -348,6 +348,34 @@ def test_list_box_selection_by_message_tells_no_one(dialog, listbox):
     assert win32gui.SendMessage(listbox, c.LB_SETCURSEL, -1) == c.LB_ERR  # "even though no error occurred"
     assert win32gui.SendMessage(listbox, c.LB_GETCURSEL) == c.LB_ERR
     assert win32gui.SendMessage(listbox, c.LB_SELECTSTRING, -1, "fig") == 3 and commands == []
+
+
+# The selection stays with its item as items are inserted, added and deleted
+# around it: an item inserted at the selected index goes before the selected one.
+@pytest.mark.parametrize(
+    "message, index, text, selected",
+    [
+        (c.LB_INSERTSTRING, 0, "kiwi", 3),
+        (c.LB_INSERTSTRING, 2, "kiwi", 3),
+        (c.LB_INSERTSTRING, 3, "kiwi", 2),
+        (c.LB_INSERTSTRING, -1, "kiwi", 2),
+        (c.LB_ADDSTRING, 0, "apricot", 3),  # sorted in before it
+        (c.LB_ADDSTRING, 0, "date", 2),
+        (c.LB_DELETESTRING, 1, None, 1),
+        (c.LB_DELETESTRING, 3, None, 2),
+    ],
+)
+def test_the_selection_moves_with_its_item(listbox, message, index, text, selected):
+    assert win32gui.SendMessage(listbox, c.LB_SETCURSEL, 2) == 2  # cherry
+    win32gui.SendMessage(listbox, message, index, text)
+    assert win32gui.SendMessage(listbox, c.LB_GETCURSEL) == selected
+    assert item_texts(listbox)[selected] == "cherry"
+
+
+def test_deleting_the_selected_item_leaves_no_selection(listbox):
+    win32gui.SendMessage(listbox, c.LB_SETCURSEL, 2)
+    win32gui.SendMessage(listbox, c.LB_DELETESTRING, 2)
+    assert win32gui.SendMessage(listbox, c.LB_GETCURSEL) == c.LB_ERR
 
 
 @pytest.mark.parametrize("notify", [True, False])

@@ -1,6 +1,7 @@
 """ctypes as on 64-bit Windows: windll, WinDLL and cdll.msvcrt of the simulated desktop, the last error, wintypes."""
 
 import ctypes
+import re
 from ctypes import wintypes
 import subprocess
 import sys
@@ -9,6 +10,7 @@ import threading
 import pytest
 
 import simdesk
+from platforms import WINE
 import win32con as c
 import win32gui
 from simdesk import _core
@@ -73,6 +75,7 @@ def test_user32_exports():
                                       (c.WM_KEYUP, 0x41, 0xC0000001 - 2**32)]
 
 
+@pytest.mark.windows_api
 @pytest.mark.parametrize(
     "name, size",
     [("BYTE", 1), ("WORD", 2), ("DWORD", 4), ("LONG", 4), ("ULONG", 4), ("UINT", 4), ("INT", 4), ("BOOL", 4),
@@ -83,6 +86,7 @@ def test_wintypes_have_the_sizes_of_64_bit_windows(name, size):
     assert ctypes.sizeof(getattr(ctypes.wintypes, name)) == size
 
 
+@pytest.mark.windows_api
 def test_a_structure_a_script_declares_lays_out_as_on_windows():
     from ctypes import wintypes
 
@@ -101,6 +105,54 @@ def test_wintypes_imported_before_the_stand_in_get_the_windows_sizes_too():
     assert out.stdout.split() == ["8", "4", "16"], out.stderr
 
 
+def test_a_wintypes_structure_bound_before_the_stand_in_is_refused_not_garbled():
+    code = (
+        "import ctypes\nfrom ctypes.wintypes import RECT, MSG, SMALL_RECT\nimport simdesk\n"
+        "class Holder(ctypes.Structure):\n    _fields_ = [('flags', ctypes.c_uint32), ('message', MSG)]\n"
+        "hwnd = simdesk.create_window((10, 20, 30, 40))\n"
+        "for argument in (ctypes.byref(RECT()), ctypes.pointer(RECT()), RECT(), (RECT * 2)(), ctypes.byref(Holder())):\n"
+        "    try:\n        ctypes.windll.user32.GetWindowRect(hwnd, argument)\n"
+        "    except ctypes.ArgumentError as error:\n        print(error)\n"
+        "print(ctypes.windll.user32.IsWindow(hwnd, ctypes.byref(SMALL_RECT())))\n"  # the same on both: not refused
+    )
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+    tail = (
+        " is ctypes.wintypes' structure with this host's sizes, bound before the simulated desktop gave ctypes.wintypes"
+        " Windows' sizes: import simdesk (or a stand-in module) before binding names of ctypes.wintypes"
+    )
+    expected = ["argument 2: TypeError: RECT" + tail] * 4 + ["argument 2: TypeError: Holder.message" + tail, "1"]
+    assert out.stdout.splitlines() == expected, out.stderr
+
+
+class _HostRect(ctypes.Structure):  # RECT declared with the host's C long
+    _fields_ = [(name, ctypes.c_long) for name in ("left", "top", "right", "bottom")]
+
+
+class _HostPoint(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_long), ("y", ctypes.c_long)]
+
+
+@pytest.mark.parametrize(
+    "function, argument, message",
+    [
+        ("GetWindowRect", lambda: ctypes.byref(_HostRect()), "GetWindowRect takes a RECT of 16 bytes, not a _HostRect of 32"),
+        ("GetClientRect", lambda: ctypes.pointer(_HostRect()), "GetClientRect takes a RECT of 16 bytes, not a _HostRect of 32"),
+        ("GetCursorPos", lambda: _HostPoint(), "GetCursorPos takes a POINT of 8 bytes, not a _HostPoint of 16"),
+    ],
+)
+def test_a_structure_of_another_size_than_windows_is_refused(function, argument, message):
+    hwnd = simdesk.create_window((10, 20, 30, 40))
+    arguments = (argument(),) if function == "GetCursorPos" else (hwnd, argument())
+    with pytest.raises(ctypes.ArgumentError, match=rf"^argument {len(arguments)}: TypeError: {re.escape(message)}: "):
+        getattr(ctypes.windll.user32, function)(*arguments)
+    rect = wintypes.RECT()  # Windows' structure, and a buffer larger than it, as before
+    assert ctypes.windll.user32.GetWindowRect(hwnd, ctypes.byref(rect))
+    assert (rect.left, rect.top, rect.right, rect.bottom) == (10, 20, 30, 40)
+    buffer = ctypes.create_string_buffer(32)
+    assert ctypes.windll.user32.GetWindowRect(hwnd, buffer) and buffer.raw[:8] == bytes([10, 0, 0, 0, 20, 0, 0, 0])
+
+
+@pytest.mark.windows_api
 def test_a_library_loaded_with_use_last_error_swaps_it_with_ctypes_own_copy():
     kernel32 = ctypes.WinDLL("KERNEL32.DLL", use_last_error=True)
     plain = ctypes.windll.kernel32
@@ -116,12 +168,17 @@ def test_a_library_loaded_with_use_last_error_swaps_it_with_ctypes_own_copy():
     assert seen == [0]  # one copy per thread
 
 
+@pytest.mark.windows_api
 def test_win_error_and_win_functype_as_on_windows():
     error = ctypes.WinError(5)
-    assert isinstance(error, OSError) and error.winerror == 5 and str(error) == "[WinError 5] Access is denied."
+    # Windows' words; Wine's own message table words them otherwise.
+    denied, no_clipboard = ("Access denied.", "Clipboard not open.") if WINE else (
+        "Access is denied.", "Thread does not have a clipboard open.")
+    assert isinstance(error, OSError) and error.winerror == 5 and str(error) == f"[WinError 5] {denied}"
     assert str(ctypes.WinError(1400, "no such window")) == "[WinError 1400] no such window"
-    assert ctypes.FormatError(1418) == "Thread does not have a clipboard open."
-    assert ctypes.WINFUNCTYPE is ctypes.CFUNCTYPE  # x64 has one calling convention
+    assert ctypes.FormatError(1418) == no_clipboard
+    # x64 has one calling convention: a WINFUNCTYPE calls as a CFUNCTYPE does.
+    assert ctypes.WINFUNCTYPE(ctypes.c_int, ctypes.c_int)(lambda x: x + 1)(41) == 42
 
 
 TITLE = "Éditeur 😀 – notes"  # beyond the Basic Multilingual Plane too
@@ -193,7 +250,7 @@ def test_process_and_thread_of_a_window(user32):
     hwnd = simdesk.create_window((0, 0, 10, 10))
     pid = wintypes.DWORD()
     thread = user32.GetWindowThreadProcessId(hwnd, ctypes.byref(pid))
-    assert (thread, pid.value) == win32process.GetWindowThreadProcessId(hwnd) and pid.value
+    assert [thread, pid.value] == win32process.GetWindowThreadProcessId(hwnd) and pid.value
     assert user32.GetWindowThreadProcessId(hwnd, None) == thread
     assert user32.GetWindowThreadProcessId(hwnd + 2, None) == 0 and ctypes.get_last_error() == 1400
 

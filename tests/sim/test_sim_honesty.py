@@ -75,7 +75,7 @@ def test_a_stand_in_function_takes_by_keyword_only_what_pywin32_does(module, nam
     [
         (win32gui, "Shell_NotifyIcon", "win32gui.Shell_NotifyIcon is not modelled by the simulated desktop"),
         (win32api, "RegOpenKeyEx", "win32api.RegOpenKeyEx is not modelled by the simulated desktop"),
-        (win32con, "WM_NCPAINT", "win32con.WM_NCPAINT is not modelled by the simulated desktop"),
+        (win32gui, "dllhandle", "win32gui.dllhandle is not modelled by the simulated desktop"),
         (win32clipboard, "SetClipboardViewer", "win32clipboard.SetClipboardViewer is not modelled by the simulated desktop"),
         (win32ui, "CreateFont", "win32ui.CreateFont is not modelled by the simulated desktop"),
         (pywintypes, "Time", "pywintypes.Time is not modelled by the simulated desktop"),

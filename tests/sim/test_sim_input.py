@@ -15,6 +15,7 @@ DOWN = {"left": c.MOUSEEVENTF_LEFTDOWN, "right": c.MOUSEEVENTF_RIGHTDOWN, "middl
 UP = {"left": c.MOUSEEVENTF_LEFTUP, "right": c.MOUSEEVENTF_RIGHTUP, "middle": c.MOUSEEVENTF_MIDDLEUP}
 
 
+@pytest.mark.windows_api
 @pytest.mark.parametrize(
     "low, high, packed",
     [
@@ -24,12 +25,18 @@ UP = {"left": c.MOUSEEVENTF_LEFTUP, "right": c.MOUSEEVENTF_RIGHTUP, "middle": c.
         (0xFFFF, 0x7FFF, 0x7FFFFFFF),
         (0, 0x8000, -0x80000000),
         (0x12345, 0x1FFFF, -56507),  # only the low 16 bits of each half count
-        (2**70 + 3, -1, -65533),
     ],
 )
 def test_makelong_packs_a_signed_32_bit_value(low, high, packed):
     assert win32api.MAKELONG(low, high) == packed
     assert (win32api.LOWORD(packed), win32api.HIWORD(packed)) == (low & 0xFFFF, high & 0xFFFF)
+
+
+@pytest.mark.windows_api
+@pytest.mark.parametrize("low, high", [(2**70 + 3, -1), (0, 2**31), (-(2**31) - 1, 0)])
+def test_makelong_takes_c_longs(low, high):
+    with pytest.raises(OverflowError):
+        win32api.MAKELONG(low, high)
 
 
 def recorder(log):
@@ -130,6 +137,7 @@ def test_posted_buffers_are_bare_addresses_and_system_messages_refuse_them():
     assert simdesk.pump() == 0
 
 
+@pytest.mark.windows_api
 def test_post_message_to_an_unknown_window_raises():
     with pytest.raises(pywintypes.error) as caught:
         win32api.PostMessage(0x999, c.WM_USER)

@@ -5,6 +5,7 @@ import struct
 from ctypes import wintypes
 
 import pytest
+from platforms import WINE
 
 import simdesk
 import win32api
@@ -12,7 +13,14 @@ import win32con as c
 import win32gui
 
 UP = c.KEYEVENTF_KEYUP
-VK_OEM_1, VK_OEM_7 = 0xBA, 0xDE  # winuser.h: ";:" and "'\"" on a US keyboard; not in win32con
+
+
+def WINE_DEPARTS(how):
+    """A case where Wine, in the Windows run, departs from Windows' documentation."""
+    return pytest.mark.xfail(WINE, reason=f"Wine {how}", strict=True)
+
+
+VK_OEM_1, VK_OEM_2, VK_OEM_7 = 0xBA, 0xBF, 0xDE  # winuser.h: ";:", "/?" and "'\"" on a US keyboard; not in win32con
 
 
 def press(*vks):
@@ -209,6 +217,34 @@ def test_send_input_types_by_virtual_key_by_scan_code_and_as_unicode():
     assert ctypes.windll.user32.SendInput(1, (INPUT * 1)(key(65)), 28) == 0  # a size that is not INPUT's
 
 
+# By scan code, KEYEVENTF_EXTENDEDKEY picks the key of an E0 scan code: the
+# arrows and the right-hand Ctrl and Alt rather than the keypad's and the
+# left-hand keys that share their code; the message's lParam says which.
+@pytest.mark.parametrize(
+    "scan, extended, down, message_vk",
+    [
+        (0x48, True, {c.VK_UP}, c.VK_UP),  # the arrow
+        (0x48, False, {c.VK_UP}, c.VK_UP),  # the keypad's 8, with Num Lock off
+        (0x4D, True, {c.VK_RIGHT}, c.VK_RIGHT),
+        (0x1D, True, {c.VK_CONTROL, c.VK_RCONTROL}, c.VK_CONTROL),
+        (0x1D, False, {c.VK_CONTROL, c.VK_LCONTROL}, c.VK_CONTROL),
+        (0x38, True, {c.VK_MENU, c.VK_RMENU}, c.VK_MENU),
+        (0x35, True, {c.VK_DIVIDE}, c.VK_DIVIDE),  # the keypad's /
+        (0x35, False, {VK_OEM_2}, VK_OEM_2),
+        (0x1C, True, {c.VK_RETURN}, c.VK_RETURN),  # the keypad's Enter
+    ],
+)
+def test_send_input_by_scan_code_honours_the_extended_flag(scan, extended, down, message_vk):
+    hwnd = simdesk.create_window((0, 0, 100, 100))
+    flags = c.KEYEVENTF_SCANCODE | (c.KEYEVENTF_EXTENDEDKEY if extended else 0)
+    send(key(scan=scan, flags=flags))
+    assert simdesk.keys_down() == down
+    send(key(scan=scan, flags=flags | c.KEYEVENTF_KEYUP))
+    simdesk.pump()
+    keys = [(wparam, lparam >> 16 & 0x1FF) for msg, wparam, lparam in simdesk.messages(hwnd) if msg in (c.WM_KEYDOWN, c.WM_SYSKEYDOWN)]
+    assert keys == [(message_vk, scan | (0x100 if extended else 0))]
+
+
 def test_send_input_moves_the_mouse_relative_and_absolute_on_the_virtual_desk():
     simdesk.set_monitors([(0, 0, 1920, 1080), (-1280, 0, 1280, 1024)])
     mouse = lambda dx, dy, flags: INPUT(type=0, mi=MOUSEINPUT(dx, dy, 0, flags))  # noqa: E731
@@ -224,13 +260,19 @@ def test_send_input_moves_the_mouse_relative_and_absolute_on_the_virtual_desk():
     assert win32api.GetAsyncKeyState(c.VK_LBUTTON) == 0
 
 
+@pytest.mark.windows_api
 @pytest.mark.parametrize(
     "code, kind, expected",
     [
         (ord("A"), 0, 0x1E), (c.VK_SHIFT, 0, 0x2A), (c.VK_RSHIFT, 0, 0x36), (c.VK_CONTROL, 0, 0x1D),
-        (c.VK_RCONTROL, 4, 0xE01D), (c.VK_LEFT, 0, 0x4B), (c.VK_LEFT, 4, 0xE04B), (c.VK_NUMPAD4, 4, 0x4B),
-        (0x2A, 1, c.VK_SHIFT), (0x2A, 3, c.VK_LSHIFT), (0xE01D, 3, c.VK_RCONTROL), (0x4B, 1, c.VK_LEFT),
+        (c.VK_RCONTROL, 4, 0xE01D), (c.VK_LEFT, 0, 0x4B),
+        pytest.param(c.VK_LEFT, 4, 0xE04B, marks=WINE_DEPARTS("gives an arrow's scan code without its E0 prefix")),
+        pytest.param(c.VK_NUMPAD4, 4, 0x4B, marks=WINE_DEPARTS("gives the keypad's digits no scan code")),
+        (0x2A, 1, c.VK_SHIFT), (0x2A, 3, c.VK_LSHIFT),
+        pytest.param(0xE01D, 3, c.VK_RCONTROL, marks=WINE_DEPARTS("maps E0 1D to the left Ctrl")),
+        (0x4B, 1, c.VK_LEFT),
         (0x1E, 1, ord("A")), (ord("A"), 2, ord("A")), (VK_OEM_1, 2, ord(";")), (c.VK_F1, 2, 0), (0x7F, 0, 0),
+        (0xE01C, 3, c.VK_RETURN), (c.VK_RETURN, 4, 0x1C),  # the keypad's Enter; VK_RETURN is the main one's
     ],
 )
 def test_map_virtual_key(code, kind, expected):
@@ -238,10 +280,12 @@ def test_map_virtual_key(code, kind, expected):
     assert ctypes.windll.user32.MapVirtualKeyW(code, kind) == expected
 
 
+@pytest.mark.windows_api
 @pytest.mark.parametrize(
     "char, expected",
     [("a", 0x41), ("A", 0x141), ("!", 0x131), ("7", 0x37), ("*", 0x138), ("-", 0xBD), ("/", 0xBF), (" ", 0x20),
-     ("\r", 0x0D), ("\n", 0x20D), ("\x01", 0x241), ("\b", 0x08), ("é", -1)],
+     ("\r", 0x0D), pytest.param("\n", 0x20D, marks=WINE_DEPARTS("answers 0xE4, not Ctrl+Enter")), ("\x01", 0x241),
+     ("\b", 0x08), ("é", -1)],
 )
 def test_vk_key_scan(char, expected):
     assert win32api.VkKeyScan(char) == expected

@@ -49,8 +49,17 @@ def test_logical_metrics_round_to_nearest():
     assert metrics(c.SM_CXSCREEN, c.SM_CYSCREEN) == (1093, 614)  # 1092.8, 614.4
 
 
-@pytest.mark.parametrize("index", [75, 81, 1000, -1])
+@pytest.mark.windows_api
+@pytest.mark.parametrize("index", [1000, -1])
 def test_unknown_metrics_are_zero(index):
+    assert win32api.GetSystemMetrics(index) == 0
+    assert ctypes.windll.user32.GetSystemMetrics(index) == 0
+
+
+# SM_CXVSCROLL, SM_MOUSEWHEELPRESENT, SM_SAMEDISPLAYFORMAT: Windows answers
+# them; the simulated desktop does not model them (docs/simulated-desktop.md).
+@pytest.mark.parametrize("index", [2, 75, 81])
+def test_metrics_not_modelled_are_zero(index):
     assert win32api.GetSystemMetrics(index) == 0
     assert ctypes.windll.user32.GetSystemMetrics(index) == 0
 

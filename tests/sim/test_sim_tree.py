@@ -166,6 +166,7 @@ def test_children_move_with_their_parent_and_are_clipped_to_it(tree):
     assert win32gui.GetWindowPlacement(first)[4] == (330, 10, 430, 60)
 
 
+@pytest.mark.windows_api
 def test_hiding_a_parent_hides_its_children(tree):
     top, first, inner, second = tree
     win32gui.ShowWindow(first, c.SW_HIDE)
@@ -242,7 +243,7 @@ def test_a_window_records_the_thread_that_created_it_and_goes_with_it(app):
     thread.start()
     try:
         assert built.wait(10)
-        assert win32process.GetWindowThreadProcessId(made[0]) == (thread.native_id, os.getpid())
+        assert win32process.GetWindowThreadProcessId(made[0]) == [thread.native_id, os.getpid()]
     finally:
         checked.set()
         thread.join(10)

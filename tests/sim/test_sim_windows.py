@@ -128,28 +128,58 @@ def test_maximize_picks_the_monitor_below_when_monitors_are_stacked():
 
 # ShowWindow's commands that activate, and those that do not; SetWindowPos
 # activates unless SWP_NOACTIVATE.
-@pytest.mark.parametrize(
-    "call, activates",
-    [
-        (lambda h: win32gui.ShowWindow(h, c.SW_SHOWNORMAL), True),
-        (lambda h: win32gui.ShowWindow(h, c.SW_SHOW), True),
-        (lambda h: win32gui.ShowWindow(h, c.SW_RESTORE), True),
-        (lambda h: win32gui.ShowWindow(h, c.SW_SHOWMAXIMIZED), True),
-        (lambda h: win32gui.ShowWindow(h, c.SW_SHOWNA), False),
-        (lambda h: win32gui.ShowWindow(h, c.SW_SHOWNOACTIVATE), False),
-        (lambda h: win32gui.ShowWindow(h, c.SW_SHOWMINNOACTIVE), False),
-        (lambda h: win32gui.SetWindowPos(h, 0, 0, 0, 0, 0, c.SWP_NOMOVE | c.SWP_NOSIZE | c.SWP_NOZORDER), True),
-        (lambda h: win32gui.SetWindowPos(h, 0, 5, 5, 0, 0, c.SWP_NOSIZE | c.SWP_NOZORDER | c.SWP_NOACTIVATE), False),
-        (lambda h: win32gui.BringWindowToTop(h), True),
-        (lambda h: win32gui.SetActiveWindow(h), True),
-    ],
-)
+ACTIVATIONS = [
+    (lambda h: win32gui.ShowWindow(h, c.SW_SHOWNORMAL), True),
+    (lambda h: win32gui.ShowWindow(h, c.SW_SHOW), True),
+    (lambda h: win32gui.ShowWindow(h, c.SW_RESTORE), True),
+    (lambda h: win32gui.ShowWindow(h, c.SW_SHOWMAXIMIZED), True),
+    (lambda h: win32gui.ShowWindow(h, c.SW_SHOWNA), False),
+    (lambda h: win32gui.ShowWindow(h, c.SW_SHOWNOACTIVATE), False),
+    (lambda h: win32gui.ShowWindow(h, c.SW_SHOWMINNOACTIVE), False),
+    (lambda h: win32gui.SetWindowPos(h, 0, 0, 0, 0, 0, c.SWP_NOMOVE | c.SWP_NOSIZE | c.SWP_NOZORDER), True),
+    (lambda h: win32gui.SetWindowPos(h, 0, 5, 5, 0, 0, c.SWP_NOSIZE | c.SWP_NOZORDER | c.SWP_NOACTIVATE), False),
+    (lambda h: win32gui.BringWindowToTop(h), True),
+    (lambda h: win32gui.SetActiveWindow(h), True),
+]
+
+
+@pytest.mark.parametrize("call, activates", ACTIVATIONS)
 def test_activation_as_the_calls_document_it(call, activates):
     below = simdesk.create_window(RECT)
     above = simdesk.create_window(RECT)
     call(below)
     assert (win32gui.GetForegroundWindow() == below) == activates
     assert simdesk.z_order() == ([below, above] if activates else [above, below])
+
+
+# "A window must be enabled before it can be activated", whatever activates it.
+@pytest.mark.parametrize(
+    "call",
+    [call for call, activates in ACTIVATIONS if activates]
+    + [
+        lambda h: win32gui.SetForegroundWindow(h),
+        lambda h: win32gui.SetFocus(h),
+        lambda h: ctypes.windll.user32.SetForegroundWindow(h),
+        lambda h: (
+            win32api.SetCursorPos((150, 150)),
+            win32api.mouse_event(c.MOUSEEVENTF_LEFTDOWN, 0, 0),
+            win32api.mouse_event(c.MOUSEEVENTF_LEFTUP, 0, 0),
+            simdesk.pump(),
+        ),
+    ],
+)
+def test_a_disabled_window_is_never_activated(call):
+    below = simdesk.create_window(RECT)
+    above = simdesk.create_window((200, 200, 600, 500), title="above")
+    win32gui.EnableWindow(below, False)
+    try:
+        call(below)
+    except pywintypes.error:
+        pass  # SetForegroundWindow fails, as documented
+    assert win32gui.GetForegroundWindow() == above
+    win32gui.EnableWindow(below, True)
+    call(below)
+    assert win32gui.GetForegroundWindow() == below
 
 
 @pytest.mark.parametrize("insets", [(8, 31, 8, 8), (0, 0, 0, 0), (3, 50, 20, 10)])
@@ -233,6 +263,7 @@ def test_set_window_pos_after_an_unknown_window_raises():
     assert win32gui.GetWindowRect(hwnd) == RECT
 
 
+@pytest.mark.windows_api
 @pytest.mark.parametrize(
     "query, answer",
     [(win32gui.IsWindow, 0), (win32gui.IsWindowVisible, 0), (win32gui.IsIconic, 0), (lambda h: user32.IsZoomed(h or 0), 0),

@@ -417,8 +417,10 @@ OTHER_PROCESS = -1  # the holder of a clipboard opened by hold_clipboard(None)
 
 
 def clipboard_text() -> Optional[str]:
-    """The clipboard's CF_UNICODETEXT data up to its first NUL, or None when it
-    holds none. Lone surrogates are kept (as the data holds them)."""
+    """The clipboard's CF_UNICODETEXT data up to its first NUL, as a reader on
+    the desktop gets it: placed, or synthesised from the CF_TEXT or
+    CF_OEMTEXT placed; None when it holds no text. Lone surrogates are kept
+    (as the data holds them)."""
     return _core.clipboard_text()
 
 

@@ -37,6 +37,8 @@ PYWIN32: dict[str, tuple[str, ...]] = {
         "GetMenuDefaultItem", "GetMenuItemCount", "GetMenuItemID", "GetMenuItemRect", "GetMenuState", "GetSubMenu",
         "InsertMenu",
         "ModifyMenu", "RemoveMenu", "SetMenu", "SetMenuDefaultItem", "TranslateAccelerator",
+        # standard controls
+        "Edit_GetLine", "GetScrollInfo", "SetScrollInfo",
     ),
     "win32api": (
         "GetAsyncKeyState", "GetCurrentProcessId", "GetCurrentThreadId", "GetCursorPos", "GetFocus", "GetKeyState",
@@ -84,6 +86,9 @@ DLLS: dict[str, frozenset[str]] = {
         "GetMenuState",
         "GetMenuStringW", "GetSubMenu", "HiliteMenuItem", "InsertMenuW", "IsMenu", "ModifyMenuW", "RemoveMenu",
         "SetMenu", "SetMenuDefaultItem", "TranslateAcceleratorW",
+        # standard controls
+        "GetComboBoxInfo", "GetScrollInfo", "GetScrollPos", "GetScrollRange", "SetScrollInfo", "SetScrollPos",
+        "SetScrollRange", "ShowScrollBar",
     }),
     "kernel32": frozenset({
         "GetCurrentProcessId", "GetCurrentThreadId", "GetLastError", "GetModuleHandleW", "GlobalAlloc", "GlobalFree",

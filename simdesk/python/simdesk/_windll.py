@@ -64,10 +64,12 @@ class Library(ctypes.PyDLL):
             _restype_ = base._restype_
 
             def __call__(self, *args: Any) -> Any:
-                if self.argtypes is None:
-                    for number, value in enumerate(args, 1):
-                        if isinstance(value, int) and not -(2**31) <= value < 2**32:
+                for number, value in enumerate(args, 1):
+                    if isinstance(value, int):
+                        if self.argtypes is None and not -(2**31) <= value < 2**32:
                             raise ctypes.ArgumentError(f"argument {number}: OverflowError: int too long to convert")
+                    elif value is not None and not isinstance(value, (str, bytes, ctypes._SimpleCData)):
+                        _check_layout(dll, getattr(self, "__name__", ""), number, value)
                 if not self._flags_ & _USE_LAST_ERROR:
                     return super().__call__(*args)
                 _swap_last_error()
@@ -87,6 +89,62 @@ class Library(ctypes.PyDLL):
 
     def __repr__(self) -> str:
         return f"<simdesk {self._dll}.dll>"
+
+
+# The structures ctypes.wintypes held with this host's sizes before install()
+# gave it Windows' (filled there).
+_host_wintypes: set[type] = set()
+_AGGREGATES = (ctypes.Structure, ctypes.Union, ctypes.Array)
+_host_part_of: dict[type, Optional[str]] = {}
+
+# The structures a function fills or reads through a pointer argument, with
+# their size on 64-bit Windows: (dll, function) -> {argument number: (name, size)}.
+_STRUCTURE_ARGUMENTS: dict[tuple[str, str], dict[int, tuple[str, int]]] = {
+    ("user32", "GetWindowRect"): {2: ("RECT", 16)},
+    ("user32", "GetClientRect"): {2: ("RECT", 16)},
+    ("user32", "GetCursorPos"): {1: ("POINT", 8)},
+}
+
+
+def _host_part(cls: type) -> Optional[str]:
+    """The part of a structure, union or array type (itself, a field, an
+    element, nested ones included) that is one of ctypes.wintypes' structures
+    with this host's sizes, as 'RECT' or 'MSG.pt', or None."""
+    if cls not in _host_part_of:
+        found = cls.__name__ if cls in _host_wintypes else None
+        if found is None and issubclass(cls, ctypes.Array) and issubclass(cls._type_, _AGGREGATES):  # type: ignore[attr-defined]
+            found = _host_part(cls._type_)  # type: ignore[attr-defined]
+        for field in getattr(cls, "_fields_", ()) if found is None else ():
+            kind = field[1]
+            if isinstance(kind, type) and issubclass(kind, _AGGREGATES) and (part := _host_part(kind)):
+                found = f"{cls.__name__}.{field[0]}" + ("" if part == kind.__name__ else f" ({part})")
+                break
+        _host_part_of[cls] = found
+    return _host_part_of[cls]
+
+
+def _check_layout(dll: str, function: str, number: int, value: Any) -> None:
+    """Refuses a structure whose layout is not Windows', which the desktop
+    would fill or read at Windows' offsets, leaving garbled values: one of
+    ctypes.wintypes' structures bound before the simulated desktop gave it
+    Windows' sizes, or a structure of another size than the function's."""
+    target = getattr(value, "_obj", value)  # what byref() refers to
+    cls = type(target)
+    if isinstance(target, ctypes._Pointer):
+        cls = cls._type_  # type: ignore[attr-defined]
+    if not isinstance(cls, type) or not issubclass(cls, _AGGREGATES):
+        return
+    if _host_wintypes and (part := _host_part(cls)):
+        raise ctypes.ArgumentError(
+            f"argument {number}: TypeError: {part} is ctypes.wintypes' structure with this host's sizes, bound "
+            f"before the simulated desktop gave ctypes.wintypes Windows' sizes: import simdesk (or a stand-in "
+            f"module) before binding names of ctypes.wintypes")
+    expected = _STRUCTURE_ARGUMENTS.get((dll, function), {}).get(number)
+    if expected and issubclass(cls, (ctypes.Structure, ctypes.Union)) and ctypes.sizeof(cls) != expected[1]:
+        raise ctypes.ArgumentError(
+            f"argument {number}: TypeError: {function} takes a {expected[0]} of {expected[1]} bytes, "
+            f"not a {cls.__name__} of {ctypes.sizeof(cls)}: declare its fields with ctypes.wintypes' types "
+            f"(ctypes.c_long is 8 bytes here, 4 on Windows)")
 
 
 def _dll_name(name: str) -> str:
@@ -213,5 +271,13 @@ def install() -> None:
     import ctypes.wintypes as wintypes
 
     if ctypes.sizeof(wintypes.DWORD) != 4:
-        # In place, so that a module imported earlier sees the same types.
-        vars(wintypes).update(_windows_wintypes())
+        # In place, so that a module imported earlier sees the same types;
+        # what it bound before is refused when passed (_check_layout).
+        windows = _windows_wintypes()
+        _host_wintypes.update(
+            value
+            for name, value in vars(wintypes).items()
+            if isinstance(value, type) and issubclass(value, _AGGREGATES)
+            and ctypes.sizeof(value) != ctypes.sizeof(windows[name])
+        )
+        vars(wintypes).update(windows)

@@ -94,7 +94,15 @@ class Element:
 
 
 # uiautomation's control types of the standard controls; buttons by their style.
-_CONTROL_TYPES = {"edit": "EditControl", "static": "TextControl", "listbox": "ListControl"}
+_CONTROL_TYPES = {
+    "edit": "EditControl",
+    "static": "TextControl",
+    "listbox": "ListControl",
+    "combolbox": "ListControl",
+    "combobox": "ComboBoxControl",
+    "scrollbar": "ScrollBarControl",
+}
+_CB_GETCOMBOBOXINFO = 0x164
 _BUTTON_TYPES = {
     win32con.BS_CHECKBOX: "CheckBoxControl",
     win32con.BS_AUTOCHECKBOX: "CheckBoxControl",
@@ -133,7 +141,7 @@ class WindowElement(Element):
     def Name(self) -> str:  # type: ignore[override]
         """The window text; an edit or list box is named by the static text
         just before it (its label), as UI Automation names them."""
-        if self.ControlType in ("EditControl", "ListControl"):
+        if self.ControlType in ("EditControl", "ListControl", "ComboBoxControl"):
             before = _core.GetWindow(self._hwnd, win32con.GW_HWNDPREV)
             if before and window(before).class_name.lower() == "static":
                 return _label(_core.GetWindowText(before))
@@ -146,7 +154,8 @@ class WindowElement(Element):
 
     def GetChildren(self) -> list[Element]:
         """The child windows' elements, in Z-order, after the menu bar's if
-        the window has one; a list box's items."""
+        the window has one; a list box's items; a combo box's edit and list (a
+        drop-down list is its own top-level window)."""
         if self.ControlType == "ListControl":
             count = _core.SendMessage(self._hwnd, win32con.LB_GETCOUNT)
             return [ListItemElement(self._hwnd, i) for i in range(count)]
@@ -155,6 +164,13 @@ class WindowElement(Element):
         while child:
             children.append(WindowElement(child))
             child = _core.GetWindow(child, win32con.GW_HWNDNEXT)
+        if self.ControlType == "ComboBoxControl":
+            info = bytearray(64)
+            info[:4] = (64).to_bytes(4, "little")
+            _core.SendMessage(self._hwnd, _CB_GETCOMBOBOXINFO, 0, info)
+            drop_list = int.from_bytes(info[56:64], "little")
+            if drop_list and all(child.NativeWindowHandle != drop_list for child in children):
+                children.append(WindowElement(drop_list))
         return children
 
 
