@@ -56,9 +56,9 @@ def test_unknown_metrics_are_zero(index):
     assert ctypes.windll.user32.GetSystemMetrics(index) == 0
 
 
-# SM_CXVSCROLL, SM_MOUSEWHEELPRESENT, SM_SAMEDISPLAYFORMAT: Windows answers
-# them; the simulated desktop does not model them (docs/simulated-desktop.md).
-@pytest.mark.parametrize("index", [2, 75, 81])
+# SM_MOUSEWHEELPRESENT, SM_SAMEDISPLAYFORMAT: Windows answers them; the
+# simulated desktop does not model them (docs/simulated-desktop.md).
+@pytest.mark.parametrize("index", [75, 81])
 def test_metrics_not_modelled_are_zero(index):
     assert win32api.GetSystemMetrics(index) == 0
     assert ctypes.windll.user32.GetSystemMetrics(index) == 0
