@@ -35,6 +35,16 @@ WINDOWS_API_MODULES = {
 }
 
 
+
+@pytest.fixture
+def no_program_left():
+    """A fresh desktop, and none of the test's program threads still running
+    once it has been reset after the test."""
+    simdesk.reset()
+    yield
+    simdesk.reset()
+    assert simdesk.running_threads(10) == []
+
 def pytest_configure(config):
     config.addinivalue_line(
         "markers", "windows_api: drives the desktop through the Windows API alone; runs on Windows (Wine) too"

@@ -23,12 +23,7 @@ CHILD = c.WS_CHILD | c.WS_VISIBLE
 DLGPROC = ctypes.WINFUNCTYPE(W.LPARAM, W.HWND, W.UINT, W.WPARAM, W.LPARAM)
 
 
-@pytest.fixture(autouse=True)
-def fresh():
-    simdesk.reset()
-    yield
-    simdesk.reset()
-    assert simdesk.running_threads(WAIT) == []
+pytestmark = pytest.mark.usefixtures("no_program_left")
 
 
 def u(name, restype, *argtypes):

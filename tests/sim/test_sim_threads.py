@@ -21,12 +21,7 @@ STYLE = c.WS_OVERLAPPEDWINDOW | c.WS_VISIBLE
 WM_KEYFIRST, WM_KEYLAST = 0x100, 0x109
 
 
-@pytest.fixture(autouse=True)
-def fresh():
-    simdesk.reset()
-    yield
-    simdesk.reset()
-    assert simdesk.running_threads(WAIT) == []
+pytestmark = pytest.mark.usefixtures("no_program_left")
 
 
 def register(name, wndproc):
